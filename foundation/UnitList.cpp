@@ -1,0 +1,57 @@
+#include "foundation/UnitList.h"
+
+#include <exception>
+
+namespace mirvano {
+
+void (*OnShutDownFailure)(const std::string& unit, const std::string& message) = nullptr;
+
+namespace {
+int gStartCount = 0;
+
+void ReportShutDownFailure(const char* unit, const std::string& message) {
+  if (OnShutDownFailure == nullptr) return;
+  try {
+    OnShutDownFailure(unit, message);
+  } catch (...) {
+    // A failing reporter must not stop the remaining shut-downs.
+  }
+}
+}  // namespace
+
+const std::vector<TUnitEntry>& FrameworkUnits() {
+  // Units are added here in the order in which they use each other.
+  static const std::vector<TUnitEntry> units = {};
+  return units;
+}
+
+void StartUnitList(const std::vector<TUnitEntry>& units) {
+  for (const TUnitEntry& unit : units)
+    if (unit.StartUp != nullptr) unit.StartUp();
+}
+
+void StopUnitList(const std::vector<TUnitEntry>& units) {
+  for (auto it = units.rbegin(); it != units.rend(); ++it) {
+    if (it->ShutDown == nullptr) continue;
+    try {
+      it->ShutDown();
+    } catch (const std::exception& e) {
+      ReportShutDownFailure(it->Name, e.what());
+    } catch (...) {
+      ReportShutDownFailure(it->Name, "unknown failure");
+    }
+  }
+}
+
+void StartUnits() {
+  if (gStartCount++ == 0) StartUnitList(FrameworkUnits());
+}
+
+void StopUnits() {
+  if (gStartCount == 0) return;
+  if (--gStartCount == 0) StopUnitList(FrameworkUnits());
+}
+
+bool UnitsStarted() { return gStartCount > 0; }
+
+}  // namespace mirvano
