@@ -4,6 +4,7 @@
 
 #include "foundation/SystemTL.h"
 #include "foundation/UnitList.h"
+#include "foundation/UnitList_testutil.h"
 
 namespace mirvano {
 namespace {
@@ -37,6 +38,7 @@ class TTestCollection : public TPoolableCollection {
 
 class PoolTest : public ::testing::Test {
  protected:
+  TUnitsStopped stopped_;
   void SetUp() override {
     SetClock([] { return 45000.25; });
     StartUnits();
@@ -225,6 +227,7 @@ TEST_F(PoolTest, PoolReturnFindsTheCollection) {
 }
 
 TEST(PoolUnitTest, StoppedUnitHasNoPool) {
+  TUnitsStopped stopped;
   StartUnits();
   ASSERT_NE(Pool(), nullptr);
   StopUnits();
@@ -251,6 +254,7 @@ class TFailingCollection : public TPoolableCollection {
 };
 
 TEST(PoolUnitTest, FailingTeardownStillFinalizesAndOtherUnitsStop) {
+  TUnitsStopped stopped;
   static std::vector<std::pair<String, String>> failures;
   failures.clear();
   OnShutDownFailure = [](const std::string& unit, const std::string& message) { failures.emplace_back(unit, message); };

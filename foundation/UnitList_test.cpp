@@ -1,5 +1,9 @@
 #include "foundation/UnitList.h"
 
+#include <algorithm>
+
+#include "foundation/UnitList_testutil.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/rtl/SysUtils.h"
@@ -43,6 +47,7 @@ TEST(UnitListTest, FrameworkUnitsKeepTheirOrder) {
   EXPECT_LT(at("FileLog"), at("Poolable"));
   EXPECT_LT(at("Poolable"), at("MirvanoBroadcaster"));
   EXPECT_LT(at("MirvanoBroadcaster"), static_cast<long>(names.size()));
+  TUnitsStopped stopped;
   StartUnits();
   StartUnits();
   EXPECT_TRUE(UnitsStarted());

@@ -4,6 +4,7 @@
 
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/UnitList.h"
+#include "foundation/UnitList_testutil.h"
 
 namespace mirvano {
 namespace {
@@ -156,6 +157,7 @@ TEST(vxObserverTest, FreeingDetachesBothWays) {
 }
 
 TEST(MirvanoBroadcasterTest, LifeCycle) {
+  TUnitsStopped stopped;
   StartUnits();
   EXPECT_TRUE(BroadcasterAvailable());
   TMirvanoBroadcaster* broadcaster = GlobalBroadcaster();
