@@ -24,14 +24,16 @@ void ReportShutDownFailure(const char* unit, const std::string& message) {
 }  // namespace
 
 const std::vector<TUnitEntry>& FrameworkUnits() {
-  // Units are added here in the order in which they use each other.
-  static const std::vector<TUnitEntry> units = {
+  // Units are added here in the order in which they use each other. The list
+  // is never destroyed: the shut-downs run from library unload, which may come
+  // after the static objects of this library are gone.
+  static const std::vector<TUnitEntry>* const units = new std::vector<TUnitEntry>{
       {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
       {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
        &MirvanoBroadcaster::TUnitController::Finalization},
   };
-  return units;
+  return *units;
 }
 
 void StartUnitList(const std::vector<TUnitEntry>& units) {
