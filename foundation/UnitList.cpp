@@ -2,6 +2,10 @@
 
 #include <exception>
 
+#include "foundation/DateTimeKL.h"
+#include "foundation/SystemKL.h"
+#include "foundation/WareTL.h"
+
 namespace mirvano {
 
 void (*OnShutDownFailure)(const std::string& unit, const std::string& message) = nullptr;
@@ -21,7 +25,11 @@ void ReportShutDownFailure(const char* unit, const std::string& message) {
 
 const std::vector<TUnitEntry>& FrameworkUnits() {
   // Units are added here in the order in which they use each other.
-  static const std::vector<TUnitEntry> units = {};
+  static const std::vector<TUnitEntry> units = {
+      {"DateTimeKL", DateTimeKL::StartUp, DateTimeKL::ShutDown},
+      {"WareTL", WareTL::StartUp, WareTL::ShutDown},
+      {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},
+  };
   return units;
 }
 
