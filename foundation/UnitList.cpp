@@ -24,13 +24,15 @@ void ReportShutDownFailure(const char* unit, const std::string& message) {
 }  // namespace
 
 const std::vector<TUnitEntry>& FrameworkUnits() {
-  // Units are added here in the order in which they use each other.
-  static const std::vector<TUnitEntry> units = {
+  // Units are added here in the order in which they use each other. The list
+  // is never destroyed: the shut-downs run from library unload, which may come
+  // after the static objects of this library are gone.
+  static const std::vector<TUnitEntry>* const units = new std::vector<TUnitEntry>{
       {"DateTimeKL", DateTimeKL::StartUp, DateTimeKL::ShutDown},
       {"WareTL", WareTL::StartUp, WareTL::ShutDown},
       {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},
   };
-  return units;
+  return *units;
 }
 
 void StartUnitList(const std::vector<TUnitEntry>& units) {
