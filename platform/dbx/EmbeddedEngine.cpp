@@ -48,7 +48,7 @@ TFieldType TypeFromDeclaration(const char* decl, int& size, int& precision, int&
     scale = 4;
     return ftBCD;
   }
-  if (has("DEC") || has("NUMERIC")) return (precision <= 18 && scale <= 4) ? ftBCD : ftFMTBcd;
+  if (has("DEC") || has("NUMERIC")) return (precision <= 19 && scale <= 4) ? ftBCD : ftFMTBcd;
   if (has("DATETIME") || has("TIMESTAMP")) return ftDateTime;
   if (has("DATE")) return ftDate;
   if (has("TIME")) return ftTime;
