@@ -57,7 +57,7 @@ class TScriptedServer {
   // Every open connection is dead from now on: each call fails with
   // "General network error" until the connection is opened again.
   void BreakConnections() {
-    for (auto& alive : FState->Alive) alive = false;
+    for (auto&& alive : FState->Alive) alive = false;
   }
   // Transaction calls fail with the text while it is not empty.
   void FailTransactions(const std::string& message) { FState->TransactionError = message; }
