@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dbx/DbxDriver.h"
+#include "platform/rtl/Currency.h"
 
 namespace mirvano {
 
@@ -52,6 +53,7 @@ class TParam {
   void SetAsFloat(double v) { SetValue(TDbxValue::FromFloat(v), ftFloat); }
   // Money as ten-thousandths; travels as exact decimal text.
   void SetAsCurrencyRaw(int64_t raw) { SetValue(TDbxValue::FromDecimal(DbxRawCurrencyToText(raw)), ftCurrency); }
+  void SetAsCurrency(Currency v) { SetAsCurrencyRaw(v.Raw()); }
   void SetAsBCD(const std::string& decimal) { SetValue(TDbxValue::FromDecimal(decimal), ftBCD); }
   void SetAsFMTBCD(const std::string& decimal) { SetValue(TDbxValue::FromDecimal(decimal), ftFMTBcd); }
   void SetAsDate(double v) { SetValue(TDbxValue::FromDate(v), ftDate); }
@@ -114,6 +116,7 @@ class TField {
   // Money as ten-thousandths, exact for decimal columns; more decimals are
   // rounded half away from zero.
   int64_t AsCurrencyRaw() const;
+  Currency AsCurrency() const { return Currency::FromRaw(AsCurrencyRaw()); }
   // Decimal text, exact for decimal columns.
   std::string AsBCD() const { return Value().AsDecimalText(); }
   double AsDateTime() const { return Value().AsDateTime(); }
