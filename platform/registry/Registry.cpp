@@ -36,10 +36,10 @@ String NormalKey(const String& key) {
 
 const char* RootName(TRegRoot root) {
   switch (root) {
-    case TRegRoot::HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
-    case TRegRoot::HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
-    case TRegRoot::HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
-    case TRegRoot::HKEY_USERS: return "HKEY_USERS";
+    case TRegRoot::ClassesRoot: return "HKEY_CLASSES_ROOT";
+    case TRegRoot::CurrentUser: return "HKEY_CURRENT_USER";
+    case TRegRoot::LocalMachine: return "HKEY_LOCAL_MACHINE";
+    case TRegRoot::Users: return "HKEY_USERS";
   }
   return "HKEY_CURRENT_USER";
 }
@@ -238,10 +238,10 @@ bool TFileRegistryStore::DeleteValue(TRegRoot root, const String& key, const Str
 namespace {
 HKEY RootHandle(TRegRoot root) {
   switch (root) {
-    case TRegRoot::HKEY_CLASSES_ROOT: return HKEY_CLASSES_ROOT;
-    case TRegRoot::HKEY_CURRENT_USER: return HKEY_CURRENT_USER;
-    case TRegRoot::HKEY_LOCAL_MACHINE: return HKEY_LOCAL_MACHINE;
-    case TRegRoot::HKEY_USERS: return HKEY_USERS;
+    case TRegRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case TRegRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case TRegRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+    case TRegRoot::Users: return HKEY_USERS;
   }
   return HKEY_CURRENT_USER;
 }
@@ -348,7 +348,7 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
   }
   FCurrent = NormalKey(key);
   FOpen = true;
-  FReadOnly = FAccess == KEY_READ;
+  FReadOnly = FAccess == regKeyRead;
   return true;
 }
 

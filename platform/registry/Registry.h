@@ -16,11 +16,11 @@
 
 namespace mirvano {
 
-enum class TRegRoot { HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS };
+enum class TRegRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
 
-// Access rights of an opened registry (KEY_READ, KEY_ALL_ACCESS); a 32-bit
+// Access rights of an opened registry (regKeyRead, regKeyAllAccess); a 32-bit
 // module sees the 32-bit view of the machine keys either way.
-enum TRegAccess : unsigned { KEY_READ = 0x20019, KEY_WRITE = 0x20006, KEY_ALL_ACCESS = 0xF003F };
+enum TRegAccess : unsigned { regKeyRead = 0x20019, regKeyWrite = 0x20006, regKeyAllAccess = 0xF003F };
 
 // Where the keys are kept.
 class TRegistryStore {
@@ -86,11 +86,11 @@ String DefaultRegistryFolder();
 // root, open a key, read or write its values, close it.
 class TRegistry : public TObject {
  public:
-  explicit TRegistry(unsigned access = KEY_ALL_ACCESS);
+  explicit TRegistry(unsigned access = regKeyAllAccess);
   ~TRegistry() override;
   MIRVANO_CLASS_NAME(TRegistry)
 
-  TRegRoot RootKey = TRegRoot::HKEY_CURRENT_USER;
+  TRegRoot RootKey = TRegRoot::CurrentUser;
 
   bool KeyExists(const String& key);
   // Opens the key (creating it when CanCreate); false when it does not exist.

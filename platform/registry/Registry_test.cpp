@@ -22,15 +22,15 @@ class RegistryTest : public ::testing::TestWithParam<bool> {
 TEST_P(RegistryTest, KeysAndValuesIgnoreCaseAndSurviveReopening) {
   {
     TRegistry reg;
-    reg.RootKey = TRegRoot::HKEY_CURRENT_USER;
+    reg.RootKey = TRegRoot::CurrentUser;
     EXPECT_FALSE(reg.OpenKey("Software\\Mirvano", false));
     ASSERT_TRUE(reg.OpenKey("\\Software\\Mirvano\\", true));
     reg.WriteString("LastUser", "Åke\nline=2");
     reg.WriteInteger("LastHotel", -3);
     reg.CloseKey();
   }
-  TRegistry reg(KEY_READ);
-  reg.RootKey = TRegRoot::HKEY_CURRENT_USER;
+  TRegistry reg(regKeyRead);
+  reg.RootKey = TRegRoot::CurrentUser;
   EXPECT_TRUE(reg.KeyExists("SOFTWARE"));
   ASSERT_TRUE(reg.OpenKey("software\\mirvano", false));
   EXPECT_EQ(reg.ReadString("lastuser"), "Åke\nline=2");
@@ -38,7 +38,7 @@ TEST_P(RegistryTest, KeysAndValuesIgnoreCaseAndSurviveReopening) {
   EXPECT_EQ(reg.ReadString("Missing"), "");
   EXPECT_THROW(reg.ReadInteger("Missing"), ERegistryException);
   EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);  // opened for reading
-  reg.RootKey = TRegRoot::HKEY_LOCAL_MACHINE;
+  reg.RootKey = TRegRoot::LocalMachine;
   EXPECT_FALSE(reg.KeyExists("Software\\Mirvano"));
 }
 
