@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/rtl/SysUtils.h"
+
 namespace mirvano {
 
 // The field types of the dataset library, in their ordinal order (ordinals
@@ -101,10 +103,11 @@ class TDbxValue {
 
 // An error of the driver layer: the server's (or driver's) text, the
 // SQLSTATE (five characters, empty when unknown) and the native error code.
-class TDbxError : public std::runtime_error {
+class TDbxError : public Exception {
  public:
   explicit TDbxError(const std::string& message, std::string sqlState = "", int nativeError = 0)
-      : std::runtime_error(message), FSQLState(std::move(sqlState)), FNativeError(nativeError) {}
+      : Exception(message), FSQLState(std::move(sqlState)), FNativeError(nativeError) {}
+  MIRVANO_CLASS_NAME(TDBXError)
   const std::string& SQLState() const { return FSQLState; }
   int NativeError() const { return FNativeError; }
 

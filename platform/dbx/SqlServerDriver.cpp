@@ -20,12 +20,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 struct EngineRoutes {
   std::mutex Lock;
   std::map<std::string, TSqlServerEngineFactory> Routes;
