@@ -1,0 +1,565 @@
+#include "export/MolnvardeTornsund.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "export/FinancialExportCompDBX.h"
+#include "platform/os/FileSystem.h"
+#include "platform/rtl/AnsiCodePage.h"
+#include "platform/rtl/Format.h"
+
+namespace mirvano {
+
+static_assert(std::endian::native == std::endian::little,
+              "the host's records are little-endian and read in place");
+
+// --- host records -----------------------------------------------------------------
+
+namespace {
+
+template <class T>
+T Get(const std::uint8_t* p, std::size_t at) {
+  T v;
+  std::memcpy(&v, p + at, sizeof v);
+  return v;
+}
+
+template <class T>
+void Put(std::uint8_t* p, std::size_t at, T v) {
+  std::memcpy(p + at, &v, sizeof v);
+}
+
+}  // namespace
+
+std::string_view ReadShortString(const std::uint8_t* record, std::size_t offset) {
+  // A length byte cannot exceed the 255 characters of the field.
+  const std::size_t length = record[offset];
+  return std::string_view(reinterpret_cast<const char*>(record + offset + 1), length);
+}
+
+void WriteShortString(std::uint8_t* record, std::size_t offset, std::string_view ansi) {
+  const std::size_t length = std::min<std::size_t>(ansi.size(), 255);
+  record[offset] = static_cast<std::uint8_t>(length);
+  std::memcpy(record + offset + 1, ansi.data(), length);
+}
+
+Currency ReadMoney(const std::uint8_t* record, std::size_t offset) {
+  return Currency::FromRaw(Get<std::int64_t>(record, offset));
+}
+
+TDateTime ReadDate(const std::uint8_t* record, std::size_t offset) {
+  return Get<double>(record, offset);
+}
+
+std::int32_t ReadInt32(const std::uint8_t* record, std::size_t offset) {
+  return Get<std::int32_t>(record, offset);
+}
+
+std::uint32_t ReadUInt32(const std::uint8_t* record, std::size_t offset) {
+  return Get<std::uint32_t>(record, offset);
+}
+
+// --- file state in a record -----------------------------------------------------
+
+namespace {
+
+// Layout of the 730 bytes: a mark and the mode say that a file is open; the
+// handle; the bytes in the buffer; the name (ANSI when it converts exactly,
+// otherwise UTF-8, as the code page says); the buffer takes the rest.
+constexpr std::uint32_t kOpenMark = 0x5346544Du;  // "MTFS"
+constexpr std::uint8_t kModeClosed = 0;
+constexpr std::uint8_t kModeOutput = 1;
+constexpr std::uint16_t kCodePageUtf8 = 65001;
+constexpr std::size_t kMarkAt = 0;
+constexpr std::size_t kModeAt = 4;
+constexpr std::size_t kCodePageAt = 6;
+constexpr std::size_t kHandleAt = 8;
+constexpr std::size_t kUsedAt = 16;
+constexpr std::size_t kNameLengthAt = 18;
+constexpr std::size_t kNameAt = 24;
+// Longest name: a 255-character folder, a delimiter and a 66-character file
+// name in UTF-8 at up to two bytes a character, with room to spare.
+constexpr std::size_t kMaxName = 578;
+constexpr std::size_t kMinBuffer = 128;
+static_assert(kHandleAt + sizeof(THandle) <= kUsedAt);
+static_assert(kNameAt + kMaxName + kMinBuffer <= kFileStateSize,
+              "the file state must fit in the record's 730-byte area");
+
+[[noreturn]] void RaiseFileError(const char* pattern, const String& name, int code) {
+  throw EExportFileError(Format(pattern, {name, SysErrorMessage(code)}));
+}
+
+}  // namespace
+
+bool TFileState::IsOpen() const {
+  return Get<std::uint32_t>(area_, kMarkAt) == kOpenMark && area_[kModeAt] == kModeOutput;
+}
+
+std::size_t TFileState::BufferCapacity() const {
+  return kFileStateSize - kNameAt - Get<std::uint16_t>(area_, kNameLengthAt);
+}
+
+String TFileState::FileName() const {
+  const std::uint16_t length = std::min<std::uint16_t>(Get<std::uint16_t>(area_, kNameLengthAt), kMaxName);
+  const std::string_view stored(reinterpret_cast<const char*>(area_ + kNameAt), length);
+  if (Get<std::uint16_t>(area_, kCodePageAt) == kCodePageUtf8) return String(stored);
+  return AnsiToUtf8(stored);
+}
+
+void TFileState::Rewrite(const String& name) {
+  bool exact = false;
+  const std::string ansi = Utf8ToAnsi(name, &exact);
+  const std::string& stored = exact ? ansi : name;
+  if (stored.size() > kMaxName)
+    throw EExportFileError(Format("Cannot create file \"%s\". The file name is too long", {name}));
+  const THandle handle = FileCreate(name);
+  if (handle == kInvalidHandle) RaiseFileError("Cannot create file \"%s\". %s", name, LastOSError());
+  Put<std::uint32_t>(area_, kMarkAt, kOpenMark);
+  area_[kModeAt] = kModeOutput;
+  area_[kModeAt + 1] = 0;
+  Put<std::uint16_t>(area_, kCodePageAt,
+                     exact ? static_cast<std::uint16_t>(SystemAnsiCodePage()) : kCodePageUtf8);
+  Put<THandle>(area_, kHandleAt, handle);
+  Put<std::uint16_t>(area_, kUsedAt, 0);
+  Put<std::uint16_t>(area_, kNameLengthAt, static_cast<std::uint16_t>(stored.size()));
+  std::memcpy(area_ + kNameAt, stored.data(), stored.size());
+}
+
+void TFileState::Write(std::string_view bytes) {
+  if (!IsOpen()) throw EExportFileError("File not open");
+  const std::size_t capacity = BufferCapacity();
+  std::uint8_t* buffer = area_ + kFileStateSize - capacity;
+  std::size_t used = Get<std::uint16_t>(area_, kUsedAt);
+  while (!bytes.empty()) {
+    const std::size_t n = std::min(capacity - used, bytes.size());
+    std::memcpy(buffer + used, bytes.data(), n);
+    used += n;
+    bytes.remove_prefix(n);
+    Put<std::uint16_t>(area_, kUsedAt, static_cast<std::uint16_t>(used));
+    if (used == capacity) {
+      Flush();
+      used = 0;
+    }
+  }
+}
+
+void TFileState::WriteLine(std::string_view bytes) {
+  Write(bytes);
+  Write("\r\n");
+}
+
+void TFileState::Flush() {
+  if (!IsOpen()) throw EExportFileError("File not open");
+  const std::size_t used = Get<std::uint16_t>(area_, kUsedAt);
+  if (used == 0) return;
+  const std::size_t capacity = BufferCapacity();
+  // Bytes the system refused are dropped, so that a later write does not
+  // repeat what it may have taken in part.
+  Put<std::uint16_t>(area_, kUsedAt, 0);
+  if (!FileWriteAll(Get<THandle>(area_, kHandleAt), area_ + kFileStateSize - capacity, used))
+    RaiseFileError("Cannot write to file \"%s\". %s", FileName(), LastOSError());
+}
+
+void TFileState::Close() {
+  if (!IsOpen()) throw EExportFileError("File not open");
+  const String name = FileName();
+  String failure;
+  try {
+    Flush();
+  } catch (const Exception& e) {
+    failure = e.Message();
+  }
+  const bool closed = FileClose(Get<THandle>(area_, kHandleAt));
+  const int code = LastOSError();
+  area_[kModeAt] = kModeClosed;
+  Put<std::uint32_t>(area_, kMarkAt, 0);
+  if (!failure.empty()) throw EExportFileError(failure);
+  if (!closed) RaiseFileError("Cannot close file \"%s\". %s", name, code);
+}
+
+// --- the merge's reader -----------------------------------------------------------
+
+namespace {
+
+// Reads a text file line by line; a line ends at CR, LF or CR LF.
+class TLineReader {
+ public:
+  void Open(const String& name) {
+    Close();
+    handle_ = FileOpenRead(name);
+    if (handle_ == kInvalidHandle) RaiseFileError("Cannot open file \"%s\". %s", name, LastOSError());
+    name_ = name;
+    begin_ = end_ = 0;
+    atEnd_ = false;
+  }
+
+  // The next line without its end; false at the end of the file.
+  bool ReadLine(std::string& line) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+      if (begin_ == end_ && !Fill()) return any;
+      any = true;
+      const char* start = buffer_.data() + begin_;
+      const char* stop = buffer_.data() + end_;
+      const char* hit = std::find_if(start, stop, [](char c) { return c == '\r' || c == '\n'; });
+      line.append(start, hit);
+      begin_ += static_cast<std::size_t>(hit - start);
+      if (hit == stop) continue;
+      const char terminator = *hit;
+      ++begin_;
+      if (terminator == '\r') {
+        if (begin_ == end_) Fill();
+        if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
+      }
+      return true;
+    }
+  }
+
+  void Close() noexcept {
+    if (handle_ != kInvalidHandle) FileClose(handle_);
+    handle_ = kInvalidHandle;
+  }
+
+ private:
+  bool Fill() {
+    if (atEnd_) return false;
+    const long n = FileRead(handle_, buffer_.data(), buffer_.size());
+    if (n < 0) RaiseFileError("Cannot read file \"%s\". %s", name_, LastOSError());
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    if (n == 0) atEnd_ = true;
+    return n > 0;
+  }
+
+  THandle handle_ = kInvalidHandle;
+  String name_;
+  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool atEnd_ = false;
+};
+
+// The one reader through which the merge reads the daily files.
+TLineReader& MergeReader() {
+  static TLineReader reader;
+  return reader;
+}
+
+}  // namespace
+
+// --- bookkeeping ------------------------------------------------------------------
+
+Currency RoundedLinesTotal;
+
+namespace {
+
+const String kDelim(1, PathDelim);
+
+String DayText(TDateTime date) { return FormatDateTime("yyyymmdd", date); }
+String MonthText(TDateTime date) { return FormatDateTime("yyyymm", date); }
+
+String FolderOf(const std::uint8_t* record, std::size_t offset) {
+  return AnsiToUtf8(ReadShortString(record, offset));
+}
+
+// Creates the export folder when it names something.
+void PrepareFolder(const String& folder) {
+  if (!Trim(folder).empty()) ForceFolder(folder);
+}
+
+// Positions 1 to 50 of a posting line.
+std::string PostingLineHead(std::string_view costCentre, std::string_view account,
+                            std::string_view text) {
+  std::string field(costCentre);
+  field.append(account.substr(0, 4));
+  if (field.size() > 9) field.erase(0, field.size() - 9);
+  std::string head = "21";
+  head.append(9 - field.size(), ' ');
+  head += field;
+  head.append(9, ' ');
+  const std::string_view cut = text.substr(0, 30);
+  head.append(cut);
+  head.append(30 - cut.size(), ' ');
+  return head;
+}
+
+// Positions 51 on: the 15-digit amount, the sign, "HO" and characters 5 to 7 of
+// the account.
+std::string PostingLineTail(std::int64_t hundredths, char sign, std::string_view account) {
+  std::string digits = std::to_string(hundredths < 0 ? -hundredths : hundredths);
+  if (digits.size() > 15) digits.erase(0, digits.size() - 15);
+  std::string tail(15 - digits.size(), '0');
+  tail += digits;
+  tail += sign;
+  tail += "HO";
+  if (account.size() > 4) tail.append(account.substr(4, 3));
+  return tail;
+}
+
+std::int64_t HundredthsOf(long double rounded) {
+  return static_cast<std::int64_t>(RoundToNearest(std::fabs(rounded) * 100.0L));
+}
+
+// A money amount from extended precision, brought to the nearest integer.
+std::int64_t RawMoney(long double tenThousandths) {
+  const long double r = RoundToNearest(tenThousandths);
+  if (!(std::fabs(r) < 9223372036854775807.0L)) throw EInvalidOp("Invalid floating point operation");
+  return static_cast<std::int64_t>(r);
+}
+
+std::uint8_t* Need(std::uint8_t* record) {
+  if (record == nullptr) throw Exception("Invalid record address (nil)");
+  return record;
+}
+
+std::uint8_t* Need(std::uint8_t** reference) {
+  if (reference == nullptr) throw Exception("Invalid record reference (nil)");
+  return Need(*reference);
+}
+
+// Runs a routine's work: a failure is logged with the routine's fixed text
+// and answered with 0; nothing leaves the routine.
+template <class Work>
+std::uint8_t Guarded(const char* fixedText, Work&& work) noexcept {
+  try {
+    return work() ? 1 : 0;
+  } catch (const std::exception& e) {
+    LogExportMessage(String(fixedText) + e.what());
+  } catch (...) {
+    LogExportMessage(String(fixedText) + "Unknown failure");
+  }
+  return 0;
+}
+
+const char kSetBookKeepingVarsText[] = "Error : Cannot set BookKeepingVars for MolnvardeTornsund. - ";
+const char kOpenBookKeepingText[] =
+    "Error : Cannot create Bookkeeping Export File for MolnvardeTornsund. - ";
+const char kHeaderText[] = "Error : Cannot write MolnvardeTornsund Header. - ";
+const char kLineText[] = "Error : Cannot write MolnvardeTornsund Line. - ";
+const char kFooterText[] = "Error : Cannot write MolnvardeTornsund Footer. - ";
+const char kCloseBookKeepingText[] =
+    "Error : Cannot close MolnvardeTornsund Bookkeeping Export File. - ";
+const char kSetInvoiceVarsText[] = "Error : Cannot set InvoiceVars for MolnvardeTornsund. - ";
+const char kOpenInvoiceText[] = "Error : Cannot create Invoice Export File for MolnvardeTornsund. - ";
+const char kInvoiceLineText[] = "Error : Cannot write MolnvardeTornsund Invoice Line. - ";
+const char kCloseInvoiceText[] = "Error : Cannot close MolnvardeTornsund Invoice Export File. - ";
+const char kMergeText[] =
+    "Error : Cannot transfer Bookkeeping Export daily files into a monthly file. "
+    "MolnvardeTornsund. - ";
+
+const char kInvoiceFileSuffix[] = " Invoice export from Mirvano to Molnvarde Tornsund.TXT";
+
+void WriteFieldSeparator(std::uint8_t* record) {
+  WriteShortString(record, BookKeepingVars::FieldSeparator, kFieldSeparator);
+}
+
+}  // namespace
+
+String BookKeepingFileName(const String& folder, TDateTime date) {
+  return folder + kDelim + DayText(date) + kDailyFileSuffix;
+}
+
+String MonthlyFileName(const String& folder, TDateTime date) {
+  return folder + kDelim + MonthText(date) + ".TXT";
+}
+
+String DailyFilesMask(TDateTime date) { return MonthText(date) + "??" + kDailyFileSuffix; }
+
+long double RoundedAmount(Currency amount) {
+  return DecimalRound(static_cast<long double>(amount.Raw()) / 10000.0L, 2);
+}
+
+std::string PostingLine(std::string_view costCentre, std::string_view account,
+                        std::string_view text, long double rounded, char sign) {
+  return PostingLineHead(costCentre, account, text) +
+         PostingLineTail(HundredthsOf(rounded), sign, account);
+}
+
+bool MergeDailyBookkeepingFiles(std::uint8_t* record) {
+  const String folder = FolderOf(record, BookKeepingVars::ExportFolder);
+  const TDateTime date = ReadDate(record, BookKeepingVars::ExportDate);
+  TFileState monthly(record + BookKeepingVars::BookKeepingFile);
+  TLineReader& reader = MergeReader();
+  bool result = false;
+  bool opened = false;
+  try {
+    const String mask = DailyFilesMask(date);
+    std::vector<String> names = FindFiles(folder, mask);
+    // Name order is day order, whatever order the folder yields.
+    std::sort(names.begin(), names.end());
+    if (names.empty())
+      throw EExportFileError(Format("No daily file matches \"%s\" in \"%s\"", {mask, folder}));
+    monthly.Rewrite(MonthlyFileName(folder, date));
+    opened = true;
+    std::string line;
+    for (const String& name : names) {
+      try {
+        reader.Open(folder + kDelim + name);
+        while (reader.ReadLine(line)) monthly.WriteLine(line);
+        reader.Close();
+      } catch (const std::exception& e) {
+        reader.Close();
+        LogExportMessage("Error : Transfer error in file - \"" + name + "\" - " + e.what());
+      }
+    }
+    result = true;
+  } catch (const std::exception& e) {
+    LogExportMessage(kMergeText + String(e.what()));
+  }
+  // Only a monthly file that was opened is closed; its failure is the close
+  // routine's.
+  if (opened) monthly.Close();
+  return result;
+}
+
+// --- units -------------------------------------------------------------------------
+
+namespace {
+void MolnvardeTornsundStartUp() { RoundedLinesTotal = Currency(); }
+void MolnvardeTornsundShutDown() { WaitMs(125); }
+}  // namespace
+
+const std::vector<TUnitEntry>& ExportUnits() {
+  static const std::vector<TUnitEntry> units = {
+      {"FinancialExportCompDBX", nullptr, nullptr},
+      {"MolnvardeTornsund", &MolnvardeTornsundStartUp, &MolnvardeTornsundShutDown},
+  };
+  return units;
+}
+
+}  // namespace mirvano
+
+// --- the eighteen routines ------------------------------------------------------------
+
+using namespace mirvano;
+
+extern "C" {
+
+std::uint8_t MIRVANO_STDCALL SetBookKeepingVars(std::uint8_t** vars, std::int32_t) {
+  return Guarded(kSetBookKeepingVarsText, [&] {
+    WriteFieldSeparator(Need(vars));
+    RoundedLinesTotal = Currency();
+    return true;
+  });
+}
+
+std::uint8_t MIRVANO_STDCALL OpenBookKeepingFile(std::uint8_t* vars) {
+  return Guarded(kOpenBookKeepingText, [&] {
+    std::uint8_t* record = Need(vars);
+    const String folder = FolderOf(record, BookKeepingVars::ExportFolder);
+    PrepareFolder(folder);
+    TFileState(record + BookKeepingVars::BookKeepingFile)
+        .Rewrite(BookKeepingFileName(folder, ReadDate(record, BookKeepingVars::ExportDate)));
+    return true;
+  });
+}
+
+std::uint8_t MIRVANO_STDCALL WriteBookKeepingHeader(std::uint8_t* vars) {
+  return Guarded(kHeaderText, [&] {
+    std::uint8_t* record = Need(vars);
+    TFileState(record + BookKeepingVars::BookKeepingFile)
+        .WriteLine("A" + DayText(ReadDate(record, BookKeepingVars::ExportDate)));
+    return true;
+  });
+}
+
+std::uint8_t MIRVANO_STDCALL WriteBookKeepingLine(std::uint8_t* vars) {
+  return Guarded(kLineText, [&] {
+    std::uint8_t* record = Need(vars);
+    const std::string_view account = ReadShortString(record, BookKeepingVars::PostingAccount);
+    const Currency amount = ReadMoney(record, BookKeepingVars::PostingAmount);
+    TFileState file(record + BookKeepingVars::BookKeepingFile);
+    file.Write(PostingLineHead(ReadShortString(record, BookKeepingVars::PostingCostCentre), account,
+                               ReadShortString(record, BookKeepingVars::PostingText)));
+    const long double rounded = RoundedAmount(amount);
+    RoundedLinesTotal = Currency::FromRaw(
+        RawMoney(static_cast<long double>(RoundedLinesTotal.Raw()) + rounded * 10000.0L));
+    file.WriteLine(PostingLineTail(HundredthsOf(rounded), amount.Raw() > 0 ? '+' : '-', account));
+    return true;
+  });
+}
+
+std::uint8_t MIRVANO_STDCALL WriteBookKeepingFooter(std::uint8_t** vars) {
+  return Guarded(kFooterText, [&] {
+    std::uint8_t* record = Need(vars);
+    const long double difference =
+        static_cast<long double>(ReadMoney(record, BookKeepingVars::ExportTotal).Raw()) -
+        static_cast<long double>(RoundedLinesTotal.Raw());
+    const std::int64_t d = RawMoney(DecimalRound(difference / 10000.0L, 2) * 10000.0L);
+    if (d == 0) return true;
+    WriteShortString(record, BookKeepingVars::PostingAccount, kRoundingAccount);
+    WriteShortString(record, BookKeepingVars::PostingCostCentre, kRoundingCostCentre);
+    const std::string_view account = ReadShortString(record, BookKeepingVars::PostingAccount);
+    TFileState file(record + BookKeepingVars::BookKeepingFile);
+    file.Write(PostingLineHead(ReadShortString(record, BookKeepingVars::PostingCostCentre), account,
+                               kRoundingText));
+    file.WriteLine(PostingLineTail(d / 100, d > 0 ? '+' : '-', account));
+    return true;
+  });
+}
+
+std::uint8_t MIRVANO_STDCALL CloseBookKeepingFile(std::uint8_t* vars) {
+  return Guarded(kCloseBookKeepingText, [&] {
+    std::uint8_t* record = Need(vars);
+    TFileState(record + BookKeepingVars::BookKeepingFile).Close();
+    if (IsLastDayOfMonth(ReadDate(record, BookKeepingVars::ExportDate)))
+      return MergeDailyBookkeepingFiles(record);
+    return true;
+  });
+}
+
+char16_t MIRVANO_STDCALL GetDecSep(char16_t c) { return c == u',' ? u'.' : u','; }
+
+std::uint8_t MIRVANO_STDCALL SetInvoiceVars(std::uint8_t** vars, std::int32_t) {
+  return Guarded(kSetInvoiceVarsText, [&] {
+    std::uint8_t* record = Need(vars);
+    WriteFieldSeparator(record);
+    record[InvoiceVars::InvoiceFlag] = 0;
+    return true;
+  });
+}
+
+std::uint8_t MIRVANO_STDCALL OpenInvoiceFile(std::uint8_t* vars) {
+  return Guarded(kOpenInvoiceText, [&] {
+    std::uint8_t* record = Need(vars);
+    const String folder = FolderOf(record, InvoiceVars::ExportFolder);
+    PrepareFolder(folder);
+    TFileState(record + InvoiceVars::InvoiceFile)
+        .Rewrite(folder + String(1, PathDelim) + FormatDateTime("yyyymmdd", ReadDate(record, InvoiceVars::ExportDate)) +
+                 kInvoiceFileSuffix);
+    return true;
+  });
+}
+
+std::uint8_t MIRVANO_STDCALL WriteInvoiceHeader(void*) { return 1; }
+
+std::uint8_t MIRVANO_STDCALL WriteInvoiceLine(std::uint8_t* vars) {
+  return Guarded(kInvoiceLineText, [&] {
+    std::uint8_t* record = Need(vars);
+    if (ReadInt32(record, InvoiceVars::DebtorNumber) == InvoiceVars::ExcludedDebtor) return true;
+    // The invoice block needs the invoice's item rows from the database; until
+    // the item query is in place nothing is written and the call fails.
+    throw EExportFileError("The invoice's item rows cannot be read: the item query is not available");
+    return false;
+  });
+}
+
+std::uint8_t MIRVANO_STDCALL WriteInvoiceFooter(void*) { return 1; }
+
+std::uint8_t MIRVANO_STDCALL CloseInvoiceFile(std::uint8_t* vars) {
+  return Guarded(kCloseInvoiceText, [&] {
+    TFileState(Need(vars) + InvoiceVars::InvoiceFile).Close();
+    return true;
+  });
+}
+
+std::uint8_t MIRVANO_STDCALL OpenCustomerFile(void*) { return 1; }
+std::uint8_t MIRVANO_STDCALL WriteCustomerHeader(void*) { return 1; }
+std::uint8_t MIRVANO_STDCALL WriteCustomerLine(void*) { return 1; }
+std::uint8_t MIRVANO_STDCALL WriteCustomerFooter(void*) { return 1; }
+std::uint8_t MIRVANO_STDCALL CloseCustomerFile(void*) { return 1; }
+
+}  // extern "C"
