@@ -2,6 +2,10 @@
 
 #include <exception>
 
+#include "foundation/FileLog.h"
+#include "foundation/MirvanoBroadcaster.h"
+#include "foundation/Poolable.h"
+
 namespace mirvano {
 
 void (*OnShutDownFailure)(const std::string& unit, const std::string& message) = nullptr;
@@ -21,7 +25,12 @@ void ReportShutDownFailure(const char* unit, const std::string& message) {
 
 const std::vector<TUnitEntry>& FrameworkUnits() {
   // Units are added here in the order in which they use each other.
-  static const std::vector<TUnitEntry> units = {};
+  static const std::vector<TUnitEntry> units = {
+      {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
+      {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
+      {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
+       &MirvanoBroadcaster::TUnitController::Finalization},
+  };
   return units;
 }
 
