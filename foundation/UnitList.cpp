@@ -5,6 +5,7 @@
 #include "foundation/FileLog.h"
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/Poolable.h"
+#include "data/MirvanoFX.h"
 
 namespace mirvano {
 
@@ -24,14 +25,17 @@ void ReportShutDownFailure(const char* unit, const std::string& message) {
 }  // namespace
 
 const std::vector<TUnitEntry>& FrameworkUnits() {
-  // Units are added here in the order in which they use each other.
-  static const std::vector<TUnitEntry> units = {
+  // Units are added here in the order in which they use each other. The list
+  // is never destroyed: the library's unload runs the shut-downs after the
+  // process's static destructors.
+  static const auto* units = new std::vector<TUnitEntry>{
       {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
       {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
        &MirvanoBroadcaster::TUnitController::Finalization},
+      {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
   };
-  return units;
+  return *units;
 }
 
 void StartUnitList(const std::vector<TUnitEntry>& units) {
