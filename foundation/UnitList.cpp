@@ -2,6 +2,14 @@
 
 #include <exception>
 
+#include "foundation/DateTimeKL.h"
+#include "foundation/FileLog.h"
+#include "foundation/MirvanoBroadcaster.h"
+#include "foundation/Poolable.h"
+#include "foundation/SystemKL.h"
+#include "foundation/WareTL.h"
+#include "data/MirvanoFX.h"
+
 namespace mirvano {
 
 void (*OnShutDownFailure)(const std::string& unit, const std::string& message) = nullptr;
@@ -20,9 +28,20 @@ void ReportShutDownFailure(const char* unit, const std::string& message) {
 }  // namespace
 
 const std::vector<TUnitEntry>& FrameworkUnits() {
-  // Units are added here in the order in which they use each other.
-  static const std::vector<TUnitEntry> units = {};
-  return units;
+  // Units are added here in the order in which they use each other. The list
+  // is never destroyed: the shut-downs run from library unload, which may come
+  // after the static objects of this library are gone.
+  static const std::vector<TUnitEntry>* const units = new std::vector<TUnitEntry>{
+      {"DateTimeKL", DateTimeKL::StartUp, DateTimeKL::ShutDown},
+      {"WareTL", WareTL::StartUp, WareTL::ShutDown},
+      {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},
+      {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
+      {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
+      {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
+       &MirvanoBroadcaster::TUnitController::Finalization},
+      {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
+  };
+  return *units;
 }
 
 void StartUnitList(const std::vector<TUnitEntry>& units) {
