@@ -409,7 +409,8 @@ bool MergeDailyBookkeepingFiles(std::uint8_t* record) {
   bool opened = false;
   try {
     const String mask = DailyFilesMask(date);
-    std::vector<String> names = FindFiles(folder, mask);
+    // Searched where the names below are opened: folder, delimiter, name.
+    std::vector<String> names = FindFiles(folder + kDelim, mask);
     // Name order is day order, whatever order the folder yields.
     std::sort(names.begin(), names.end());
     if (names.empty())
