@@ -55,8 +55,9 @@ void Split(TDateTime dt, long long& days, long long& msec) {
 }
 
 std::function<TDateTime()>& Clock() {
-  static std::function<TDateTime()> clock;
-  return clock;
+  // Never destroyed, like the format settings: shut-downs may read the time.
+  static auto* const clock = new std::function<TDateTime()>();
+  return *clock;
 }
 
 TDateTime SystemNow() {

@@ -22,7 +22,7 @@ String TVarRec::AsText() const {
   }
 }
 
-TVarRec TVarRec::Text(TVarType type, String text) {
+TVarRec TVarRec::Text(TVarRecType type, String text) {
   TVarRec r(std::move(text));
   r.type_ = type;
   return r;

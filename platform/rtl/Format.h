@@ -18,7 +18,7 @@
 namespace mirvano {
 
 // The platform's tags of a variable argument, by number.
-enum TVarType : int {
+enum TVarRecType : int {
   vtInteger = 0,
   vtBoolean = 1,
   vtChar = 2,
@@ -80,7 +80,7 @@ class TVarRec {
   TVarRec(const void* v) : type_(vtPointer), pointer_(v) {}
   TVarRec(std::nullptr_t) : type_(vtPointer) {}
 
-  TVarType VType() const { return type_; }
+  TVarRecType VType() const { return type_; }
   bool IsInteger() const { return type_ == vtInteger || type_ == vtInt64; }
   bool IsText() const {
     return type_ == vtUnicodeString || type_ == vtPChar || type_ == vtChar ||
@@ -100,10 +100,10 @@ class TVarRec {
   const TObject* AsObject() const { return static_cast<const TObject*>(pointer_); }
 
   // A text value with an explicit text tag (vtString for a short string).
-  static TVarRec Text(TVarType type, String text);
+  static TVarRec Text(TVarRecType type, String text);
 
  private:
-  TVarType type_;
+  TVarRecType type_;
   Int64 int_ = 0;
   bool unsigned_ = false;
   long double float_ = 0;

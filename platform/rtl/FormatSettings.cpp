@@ -220,8 +220,10 @@ TFormatSettings LocaleFormatSettings() {
 }
 
 TFormatSettings& FormatSettings() {
-  static TFormatSettings settings = LocaleFormatSettings();
-  return settings;
+  // Never destroyed: unit shut-downs may format texts at library unload,
+  // after the static objects are gone.
+  static TFormatSettings* const settings = new TFormatSettings(LocaleFormatSettings());
+  return *settings;
 }
 
 void PinFormatSettings(const TFormatSettings& settings) { FormatSettings() = settings; }

@@ -1,0 +1,236 @@
+#include "foundation/FileLog.h"
+
+#include <cctype>
+#include <cstdint>
+
+#include "platform/components/Components.h"
+#include "platform/rtl/Text.h"
+#include "platform/rtl/Variants.h"
+
+namespace mirvano {
+
+const char* const VarTypeNames[18] = {
+    "vtInteger", "vtBoolean",   "vtChar",       "vtExtended", "vtString",     "vtPointer",
+    "vtPChar",   "vtObject",    "vtClass",      "vtWideChar", "vtPWideChar",  "vtAnsiString",
+    "vtCurrency", "vtVariant",  "vtInterface",  "vtWideString", "vtInt64",    "vtUnicodeString"};
+
+const char* const BooleanTexts[2] = {"False", "True"};
+
+const char* const EntryTypePrefixes[5] = {"", "Info.: ", "Debug: ", "Warn.:", "Error: "};
+
+TLogSink* LogSink = nullptr;
+
+// --- secrets -------------------------------------------------------------------------
+
+bool IsSecretName(const String& Name) {
+  String n = LowerCase(Trim(Name));
+  return n.find("password") != String::npos || n == "pwd";
+}
+
+namespace {
+// Position of the next "password=" or "pwd=" (the latter not inside a longer
+// word) at or after `from`; `keyLen` gets the key's length.
+size_t FindSecretKey(const String& lower, size_t from, size_t& keyLen) {
+  size_t best = lower.find("password=", from);
+  keyLen = 9;
+  size_t pwd = lower.find("pwd=", from);
+  while (pwd != String::npos && pwd > 0 && std::isalnum(static_cast<unsigned char>(lower[pwd - 1])))
+    pwd = lower.find("pwd=", pwd + 1);
+  if (pwd != String::npos && pwd < best) {
+    best = pwd;
+    keyLen = 4;
+  }
+  return best;
+}
+}  // namespace
+
+String MaskPasswords(const String& Text) {
+  const String lower = LowerCase(Text);
+  String out;
+  size_t i = 0;
+  while (i < Text.size()) {
+    size_t keyLen;
+    size_t at = FindSecretKey(lower, i, keyLen);
+    if (at == String::npos) {
+      out.append(Text, i, String::npos);
+      break;
+    }
+    size_t valueStart = at + keyLen;
+    size_t valueEnd = valueStart;
+    while (valueEnd < Text.size() && Text[valueEnd] != ';' && Text[valueEnd] != '\r' && Text[valueEnd] != '\n')
+      ++valueEnd;
+    out.append(Text, i, valueStart - i);
+    out += "***";
+    i = valueEnd;
+  }
+  return out;
+}
+
+// --- method stack -----------------------------------------------------------------------
+
+void LogEnterMethod(TLogSink* Sink, const String& MethodName) {
+  if (Sink == nullptr) return;
+  String entry = "\"" + MethodName + "\"";
+  if (Sink->MethodStack.empty())
+    Sink->MethodStack = entry;
+  else
+    Sink->MethodStack += ";" + entry;
+}
+
+void LogExitMethod(TLogSink* Sink) {
+  if (Sink == nullptr) return;
+  size_t cut = Sink->MethodStack.rfind(';');
+  if (cut == String::npos)
+    Sink->MethodStack.clear();
+  else
+    Sink->MethodStack.erase(cut);
+}
+
+String LogCurrentMethod(TLogSink* Sink) {
+  if (Sink == nullptr) return "N/A";
+  String s = Sink->MethodStack;
+  size_t cut = s.rfind(';');
+  if (cut != String::npos) s.erase(0, cut + 1);
+  String out;
+  for (char c : s)
+    if (c != '"') out += c;
+  return out.empty() ? String("N/A") : out;
+}
+
+// --- lines ----------------------------------------------------------------------------------
+
+void LogStrings(TLogSink* Sink, TLogEntryType EntryType, const TStrings& Strings) {
+  if (Sink == nullptr) return;
+  auto message = std::make_unique<TStringListLog>();
+  message->EntryType = EntryType;
+  for (int i = 0; i < Strings.Count(); ++i) message->StringList.Add(MaskPasswords(Strings[i]));
+  Sink->Post(EntryType, lmStringList, std::move(message));
+}
+
+void LogText(TLogSink* Sink, TLogEntryType EntryType, const String& Text) {
+  if (Sink == nullptr) return;
+  TStringList lines;
+  lines.SetText(Text);
+  LogStrings(Sink, EntryType, lines);
+}
+
+void LogMethodText(TLogSink* Sink, TLogEntryType EntryType, const String& MethodName, const String& Text) {
+  if (Sink == nullptr) return;
+  LogEnterMethod(Sink, MethodName);
+  try {
+    LogText(Sink, EntryType, Text);
+  } catch (...) {
+    LogExitMethod(Sink);
+    throw;
+  }
+  LogExitMethod(Sink);
+}
+
+// --- parameter lists ------------------------------------------------------------------------
+
+namespace {
+
+TParamNameArray SplitNames(const String& Names) {
+  TParamNameArray out;
+  String rest = StringReplace(Names, ",", ";", rfReplaceAll);
+  while (!rest.empty()) {
+    size_t cut = rest.find(';');
+    if (cut == String::npos) {
+      out.push_back(rest);
+      break;
+    }
+    out.push_back(rest.substr(0, cut));
+    rest.erase(0, cut + 1);
+  }
+  return out;
+}
+
+TVarRec ShortText(const String& text) { return TVarRec::Text(vtString, Copy(text, 1, 255)); }
+
+TVarRec DescribeObject(const TObject* object) {
+  const String head = String("$_H_") + "TObject = ";
+  if (object == nullptr) return ShortText(head + " ^(NIL)");
+  String text = head + object->ClassName();
+  if (const auto* component = dynamic_cast<const TComponent*>(object)) {
+    text += " (" + component->Name() + ")";
+  } else if (const auto* list = dynamic_cast<const TList*>(object)) {
+    text += " (capacity=" + IntToStr(list->Capacity()) + ", count=" + IntToStr(list->Count()) + ")";
+  } else if (const auto* strings = dynamic_cast<const TStringList*>(object)) {
+    text += " (capacity=" + IntToStr(strings->Capacity()) + ", count=" + IntToStr(strings->Count()) + ")";
+  }
+  return ShortText(text);
+}
+
+TVarRec CopyValue(const TVarRec& value, bool secret) {
+  if (secret) return ShortText("***");
+  switch (value.VType()) {
+    case vtPointer: {
+      const String head = String("$_H_") + "Pointer = ";
+      if (value.AsPointer() == nullptr) return ShortText(head + " ^(NIL)");
+      return ShortText(head + " ^(" +
+                       IntToHex(static_cast<Int64>(reinterpret_cast<std::uintptr_t>(value.AsPointer())), 8) + ")");
+    }
+    case vtObject:
+      return DescribeObject(value.AsObject());
+    case vtString:
+    case vtPChar:
+    case vtPWideChar:
+    case vtAnsiString:
+    case vtWideString:
+    case vtUnicodeString:
+      // Texts are held by value; mask any password they carry.
+      return TVarRec::Text(value.VType(), MaskPasswords(value.AsText()));
+    default:
+      return value;
+  }
+}
+
+}  // namespace
+
+void LogParams(TLogSink* Sink, TLogEntryType EntryType, const String& Text, const String& Names,
+               const TConstArray& Values, TParamPrintStyle Style) {
+  if (Sink == nullptr) return;
+  auto list = std::make_unique<TParameterList>();
+  list->EntryType = EntryType;
+  list->Text = MaskPasswords(Text);
+  list->Style = Style;
+  list->ParamNameArray = SplitNames(Names);
+  for (size_t i = 0; i < Values.size(); ++i) {
+    bool secret = i < list->ParamNameArray.size() && IsSecretName(list->ParamNameArray[i]);
+    list->ConstArray.push_back(CopyValue(Values[i], secret));
+  }
+  if (list->ParamNameArray.size() != list->ConstArray.size()) {
+    const size_t names = list->ParamNameArray.size(), values = list->ConstArray.size();
+    list.reset();
+    throw Exception(Sink->ClassName() + ".Add: Number of elements mismatch in " + LogCurrentMethod(Sink) +
+                    "." + MaskPasswords(Text) + "! (Names=" + IntToStr(static_cast<Int64>(names)) +
+                    ",Params=" + IntToStr(static_cast<Int64>(values)) + ")");
+  }
+  Sink->Post(EntryType, lmParameterList, std::move(list));
+}
+
+void LogMethodParams(TLogSink* Sink, TLogEntryType EntryType, const String& MethodName, const String& Text,
+                     const String& Names, const TConstArray& Values, TParamPrintStyle Style) {
+  if (Sink == nullptr) return;
+  LogEnterMethod(Sink, MethodName);
+  try {
+    LogParams(Sink, EntryType, Text, Names, Values, Style);
+  } catch (...) {
+    LogExitMethod(Sink);
+    throw;
+  }
+  LogExitMethod(Sink);
+}
+
+void LogSetUserNumber(TLogSink* Sink, int UserNumber) {
+  if (Sink == nullptr || Sink->Writer == nullptr) return;
+  std::lock_guard<std::mutex> lock(Sink->Writer->Lock);
+  Sink->Writer->UserNumber = UserNumber;
+}
+
+namespace FileLog {
+void TUnitController::Initialization() { LogSink = nullptr; }
+void TUnitController::Finalization() {}
+}  // namespace FileLog
+
+}  // namespace mirvano

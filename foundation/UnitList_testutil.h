@@ -1,0 +1,29 @@
+// Test helper: brings the framework's units to a stopped state for the
+// lifetime of the object, whatever started them before (the export library's
+// load starts them in every test program), and restarts them afterwards.
+#pragma once
+
+#include "foundation/UnitList.h"
+
+namespace mirvano {
+
+class TUnitsStopped {
+ public:
+  TUnitsStopped() {
+    while (UnitsStarted()) {
+      StopUnits();
+      ++starts_;
+    }
+  }
+  ~TUnitsStopped() {
+    while (UnitsStarted()) StopUnits();
+    for (int i = 0; i < starts_; ++i) StartUnits();
+  }
+  TUnitsStopped(const TUnitsStopped&) = delete;
+  TUnitsStopped& operator=(const TUnitsStopped&) = delete;
+
+ private:
+  int starts_ = 0;
+};
+
+}  // namespace mirvano
