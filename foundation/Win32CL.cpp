@@ -94,6 +94,24 @@ TVersionNumber TWin32CL::GetFileVersion(const String& AFileName) {
   return result;
 }
 
+void TWin32CL::LoadImagesFromRessource(IImageList& AImageList, const TStrings& AStringList) {
+  for (int i = 0; i < AStringList.Count(); ++i) {
+    const String name = AStringList.Get(i);
+    const os::TBitmapHandle bitmap = os::LoadProgramBitmap(name);
+    if (bitmap == 0) throw EResNotFound(Format("Resource %s not found", {name}));
+    AImageList.BeginUpdate();
+    try {
+      AImageList.Add(bitmap);
+    } catch (...) {
+      AImageList.EndUpdate();
+      os::FreeBitmap(bitmap);
+      throw;
+    }
+    AImageList.EndUpdate();
+    os::FreeBitmap(bitmap);
+  }
+}
+
 TProcessEntry32 TWin32CL::ProcessEntryFromHandle(HWND AHandle) { return os::ProcessEntryOfWindow(AHandle); }
 
 HWND TWin32CL::HandleFromExeFileName(const String& AFileName) {
