@@ -112,16 +112,16 @@ void TWin32CL::LoadImagesFromRessource(IImageList& AImageList, const TStrings& A
   }
 }
 
-TProcessEntry32 TWin32CL::ProcessEntryFromHandle(HWND AHandle) { return os::ProcessEntryOfWindow(AHandle); }
+TProcessEntry32 TWin32CL::ProcessEntryFromHandle(TWindowHandle AHandle) { return os::ProcessEntryOfWindow(AHandle); }
 
-HWND TWin32CL::HandleFromExeFileName(const String& AFileName) {
+TWindowHandle TWin32CL::HandleFromExeFileName(const String& AFileName) {
   THandleFromExeName state;
   state.ExeFileName = AFileName;
   os::EnumerateTopLevelWindows(HandleFromExeNameVisit, &state);
   return state.Handle;
 }
 
-bool TWin32CL::ForceForegroundWindow(HWND AHandle) {
+bool TWin32CL::ForceForegroundWindow(TWindowHandle AHandle) {
   os::BringToForeground(AHandle);
   return true;
 }

@@ -25,7 +25,7 @@
 
 namespace mirvano {
 
-using HWND = os::TWindowHandle;
+using TWindowHandle = os::TWindowHandle;
 using TProcessEntry32 = os::TProcessEntry;
 
 // A missing resource of the program file ("Resource <name> not found").
@@ -44,7 +44,7 @@ class IImageList {
 // The search state of HandleFromExeFileName.
 struct THandleFromExeName {
   String ExeFileName;
-  HWND Handle = 0;
+  TWindowHandle Handle = 0;
 };
 
 class TWin32CL : public TBaseCL {
@@ -84,12 +84,12 @@ class TWin32CL : public TBaseCL {
   static void LoadImagesFromRessource(IImageList& AImageList, const TStrings& AStringList);
   // The process snapshot entry of the process owning the window; when the walk
   // ends without it, the last entry read.
-  static TProcessEntry32 ProcessEntryFromHandle(HWND AHandle);
+  static TProcessEntry32 ProcessEntryFromHandle(TWindowHandle AHandle);
   // The first top-level window whose process's executable file name equals
   // AFileName, ignoring case; 0 when none.
-  static HWND HandleFromExeFileName(const String& AFileName);
+  static TWindowHandle HandleFromExeFileName(const String& AFileName);
   // Brings the window to the foreground; always true.
-  static bool ForceForegroundWindow(HWND AHandle);
+  static bool ForceForegroundWindow(TWindowHandle AHandle);
   // Whether the folder of APath (the part up to its last delimiter) accepts a
   // new file: a probe file is created, written and deleted there.
   static bool HasWriteAccess(const String& APath);
