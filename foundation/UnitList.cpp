@@ -8,6 +8,7 @@
 #include "foundation/Poolable.h"
 #include "foundation/SystemKL.h"
 #include "foundation/WareTL.h"
+#include "data/MirvanoFX.h"
 
 namespace mirvano {
 
@@ -39,6 +40,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
        &MirvanoBroadcaster::TUnitController::Finalization},
+      {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
   };
   return *units;
 }
