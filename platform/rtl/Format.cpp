@@ -22,6 +22,11 @@ String TVarRec::AsText() const {
   }
 }
 
+const Variant& TVarRec::AsVariant() const {
+  static const Variant* const empty = new Variant();
+  return variant_ ? *variant_ : *empty;
+}
+
 TVarRec TVarRec::Text(TVarRecType type, String text) {
   TVarRec r(std::move(text));
   r.type_ = type;
@@ -656,6 +661,29 @@ class TFormatter {
     return args_[argIndex_++];
   }
 
+  // The next argument for a directive of `type`; a variant is read as the
+  // plain value the directive wants.
+  TVarRec Take(char type) {
+    const TVarRec& a = Next();
+    if (a.VType() != vtVariant) return a;
+    const Variant& v = a.AsVariant();
+    switch (type) {
+      case 'S':
+        return TVarRec(VarToStr(v));
+      case 'D':
+      case 'U':
+      case 'X':
+        if (!v.IsOrdinal()) Invalid();
+        return TVarRec(static_cast<long long>(v.AsInt64()));
+      case 'P':
+        Invalid();
+      default:
+        if (v.VarType() == varCurrency) return TVarRec(v.AsCurrency());
+        if (!v.IsNumeric() && v.VarType() != varDate) Invalid();
+        return TVarRec(v.AsExtended());
+    }
+  }
+
   // Digits, or "*" taking an integer argument. False when neither is there.
   bool ReadNumber(size_t& i, int& value) {
     if (i < pattern_.size() && pattern_[i] == '*') {
@@ -684,7 +712,7 @@ class TFormatter {
   String Directive(char type, int precision) {
     switch (type) {
       case 'D': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         if (!a.IsInteger()) Invalid();
         if (a.IsUnsigned()) return ZeroPad(std::to_string(static_cast<UInt64>(a.AsInt64())), precision);
         Int64 v = a.AsInt64();
@@ -692,14 +720,14 @@ class TFormatter {
         return (v < 0 ? "-" : "") + ZeroPad(std::to_string(mag), precision);
       }
       case 'U': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         if (!a.IsInteger()) Invalid();
         UInt64 v = static_cast<UInt64>(a.AsInt64());
         if (a.VType() == vtInteger) v &= 0xFFFFFFFFULL;
         return ZeroPad(std::to_string(v), precision);
       }
       case 'X': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         if (!a.IsInteger()) Invalid();
         UInt64 v = static_cast<UInt64>(a.AsInt64());
         if (a.VType() == vtInteger) v &= 0xFFFFFFFFULL;
@@ -710,7 +738,7 @@ class TFormatter {
       case 'G':
       case 'N':
       case 'M': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         TFloatFormat format;
         int prec, digits;
         switch (type) {
@@ -725,13 +753,13 @@ class TFormatter {
         Invalid();
       }
       case 'P': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         if (a.VType() != vtPointer && a.VType() != vtObject) Invalid();
         return IntToHex(static_cast<Int64>(reinterpret_cast<std::uintptr_t>(a.AsPointer())),
                         static_cast<int>(sizeof(void*) * 2));
       }
       case 'S': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         if (!a.IsText()) Invalid();
         String text = a.AsText();
         if (precision >= 0 && precision < Length(text)) text = Copy(text, 1, precision);

@@ -189,3 +189,20 @@ TEST(TVarRecTest, TagsFollowThePlatform) {
 
 }  // namespace
 }  // namespace mirvano
+
+namespace mirvano {
+namespace {
+
+TEST(FormatVariantTest, VariantArgumentsServeTheirDirectives) {
+  TPinnedFormatSettings pinned(InvariantFormatSettings());
+  EXPECT_EQ(Format("%s|%s|%s", {Variant(5), Variant::Null(), Variant("x")}), "5||x");
+  EXPECT_EQ(Format("%d %.1f", {Variant(7), Variant(2.25)}), "7 2.3");
+  EXPECT_EQ(Format("%m", {Variant(Currency(3))}), "\xC2\xA4" "3.00");
+  EXPECT_THROW(Format("%d", {Variant("7")}), EConvertError);
+  TVarRec copy = Variant("kept");
+  EXPECT_EQ(copy.VType(), vtVariant);
+  EXPECT_EQ(copy.AsVariant().AsString(), "kept");
+}
+
+}  // namespace
+}  // namespace mirvano
