@@ -404,19 +404,18 @@ String FormatSection(const String& section, const TDecimal& source, bool negativ
   }
   while (static_cast<int>(fracText.size()) > fracZeros && !fracText.empty() && fracText.back() == '0')
     fracText.pop_back();
-  if (thousands && !scientific && intText.size() > 3) {
-    String grouped, sep = SeparatorText(fs.ThousandSeparator);
-    int n = static_cast<int>(intText.size());
-    for (int i = 0; i < n; ++i) {
-      if (i > 0 && (n - i) % 3 == 0) grouped += sep;
-      grouped += intText[i];
-    }
-    intText = grouped;
-  }
-  // Lay the pattern out: literals stay in place, the integer part goes at the
-  // first integer placeholder, the fraction at the decimal point.
+  // Lay the pattern out: literals stay in place; the integer digits fill the
+  // integer placeholders from the right, the ones beyond them go at the first
+  // placeholder; the fraction digits fill the fraction placeholders.
   String out = negativeSign && !(d.Digits.empty()) ? "-" : "";
-  bool intDone = false, fracDone = false;
+  const String thousandSep = SeparatorText(fs.ThousandSeparator);
+  const int n = static_cast<int>(intText.size());
+  auto emitDigit = [&](int q) {
+    out += intText[q];
+    if (thousands && !scientific && q < n - 1 && (n - 1 - q) % 3 == 0) out += thousandSep;
+  };
+  int intPlaceholder = 0, fracPlaceholder = 0;
+  bool afterPoint = false, pointDone = false;
   quote = 0;
   for (size_t i = 0; i < section.size(); ++i) {
     char c = section[i];
@@ -429,27 +428,27 @@ String FormatSection(const String& section, const TDecimal& source, bool negativ
     }
     if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '0' || c == '#' || c == ',') {
-      if (!intDone && c != ',') {
-        out += intText;
-        intDone = true;
+    } else if ((c == '0' || c == '#') && !afterPoint) {
+      int j = n - intDigits + intPlaceholder;  // digit for this placeholder
+      if (intPlaceholder == 0)
+        for (int q = 0; q < j; ++q) emitDigit(q);
+      if (j >= 0) emitDigit(j);
+      ++intPlaceholder;
+    } else if ((c == '0' || c == '#') && afterPoint) {
+      if (fracPlaceholder < static_cast<int>(fracText.size())) out += fracText[fracPlaceholder];
+      ++fracPlaceholder;
+    } else if (c == ',') {
+      // thousands marker: the separators come with the digits
+    } else if (c == '.' && !afterPoint) {
+      afterPoint = true;
+      if (intPlaceholder == 0) {
+        for (int q = 0; q < n; ++q) emitDigit(q);
+        intPlaceholder = intDigits;
       }
-    } else if (c == '.') {
-      if (!intDone) {
-        out += intText;
-        intDone = true;
-      }
-      if (!fracDone && !fracText.empty()) out += SeparatorText(fs.DecimalSeparator) + fracText;
-      fracDone = true;
-      // skip the fraction placeholders
-      while (i + 1 < section.size() && (section[i + 1] == '0' || section[i + 1] == '#' || section[i + 1] == ','))
-        ++i;
+      if (!pointDone && !fracText.empty()) out += SeparatorText(fs.DecimalSeparator);
+      pointDone = true;
     } else if (scientific && (c == 'E' || c == 'e') && i + 1 < section.size() &&
                (section[i + 1] == '+' || section[i + 1] == '-')) {
-      if (!intDone) {
-        out += intText;
-        intDone = true;
-      }
       out += c;
       out += expText;
       i += 1;
@@ -458,7 +457,8 @@ String FormatSection(const String& section, const TDecimal& source, bool negativ
       out += c;
     }
   }
-  if (!intDone) out += intText;
+  if (intPlaceholder == 0)
+    for (int q = 0; q < n; ++q) emitDigit(q);
   return out;
 }
 
