@@ -1,5 +1,6 @@
 #include "export/FinancialExportCompDBX.h"
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -56,17 +57,29 @@ long double DecimalRound(long double value, int digits) {
   unsigned short work = NearestControlWord(saved);
   long double r = value;
   // Scale, round and scale back in one block, so that all three steps run
-  // under the nearest setting; the caller's setting is restored after.
-  __asm__ volatile(
-      "fldcw %[work]\n\t"
-      "fldt %[up]\n\t"
-      "fmulp\n\t"
-      "frndint\n\t"
-      "fldt %[down]\n\t"
-      "fmulp\n\t"
-      "fldcw %[saved]"
-      : "+t"(r)
-      : [work] "m"(work), [saved] "m"(saved), [up] "m"(up), [down] "m"(down));
+  // under the nearest setting; the caller's setting is restored after. Loading
+  // the control word stalls the unit, so it is only loaded when it differs.
+  if (work == saved) {
+    __asm__ volatile(
+        "fldt %[up]\n\t"
+        "fmulp\n\t"
+        "frndint\n\t"
+        "fldt %[down]\n\t"
+        "fmulp"
+        : "+t"(r)
+        : [up] "m"(up), [down] "m"(down));
+  } else {
+    __asm__ volatile(
+        "fldcw %[work]\n\t"
+        "fldt %[up]\n\t"
+        "fmulp\n\t"
+        "frndint\n\t"
+        "fldt %[down]\n\t"
+        "fmulp\n\t"
+        "fldcw %[saved]"
+        : "+t"(r)
+        : [work] "m"(work), [saved] "m"(saved), [up] "m"(up), [down] "m"(down));
+  }
   return r;
 #else
   const int savedMode = std::fegetround();
@@ -83,12 +96,16 @@ long double RoundToNearest(long double value) {
   __asm__ volatile("fnstcw %0" : "=m"(saved));
   unsigned short work = NearestControlWord(saved);
   long double r = value;
-  __asm__ volatile(
-      "fldcw %[work]\n\t"
-      "frndint\n\t"
-      "fldcw %[saved]"
-      : "+t"(r)
-      : [work] "m"(work), [saved] "m"(saved));
+  if (work == saved) {
+    __asm__ volatile("frndint" : "+t"(r));
+  } else {
+    __asm__ volatile(
+        "fldcw %[work]\n\t"
+        "frndint\n\t"
+        "fldcw %[saved]"
+        : "+t"(r)
+        : [work] "m"(work), [saved] "m"(saved));
+  }
   return r;
 #else
   const int savedMode = std::fegetround();

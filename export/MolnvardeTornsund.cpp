@@ -270,37 +270,57 @@ void PrepareFolder(const String& folder) {
   if (!Trim(folder).empty()) ForceFolder(folder);
 }
 
-// Positions 1 to 50 of a posting line.
-std::string PostingLineHead(std::string_view costCentre, std::string_view account,
-                            std::string_view text) {
-  std::string field(costCentre);
-  field.append(account.substr(0, 4));
-  if (field.size() > 9) field.erase(0, field.size() - 9);
-  std::string head = "21";
-  head.append(9 - field.size(), ' ');
-  head += field;
-  head.append(9, ' ');
-  const std::string_view cut = text.substr(0, 30);
-  head.append(cut);
-  head.append(30 - cut.size(), ' ');
-  return head;
+// A posting line is built in place, without heap work: it runs once per
+// posting of the day.
+constexpr std::size_t kHeadLength = 50;
+constexpr std::size_t kMaxTailLength = 15 + 1 + 2 + 3 + 2;
+
+// Positions 1 to 50: "21", cost centre and the account's first four
+// characters right-aligned in 9 (the last 9 when longer), 9 blanks, the text
+// cut or filled to 30.
+void PostingLineHead(char* out, std::string_view costCentre, std::string_view account,
+                     std::string_view text) {
+  out[0] = '2';
+  out[1] = '1';
+  std::memset(out + 2, ' ', 18);
+  const std::string_view account4 = account.substr(0, 4);
+  const std::size_t take = std::min<std::size_t>(costCentre.size() + account4.size(), 9);
+  char* end = out + 11;
+  const std::size_t fromAccount = std::min(take, account4.size());
+  end -= fromAccount;
+  std::memcpy(end, account4.data() + account4.size() - fromAccount, fromAccount);
+  const std::size_t fromCostCentre = take - fromAccount;
+  end -= fromCostCentre;
+  std::memcpy(end, costCentre.data() + costCentre.size() - fromCostCentre, fromCostCentre);
+  const std::size_t t = std::min<std::size_t>(text.size(), 30);
+  std::memcpy(out + 20, text.data(), t);
+  std::memset(out + 20 + t, ' ', 30 - t);
 }
 
-// Positions 51 on: the 15-digit amount, the sign, "HO" and characters 5 to 7 of
-// the account.
-std::string PostingLineTail(std::int64_t hundredths, char sign, std::string_view account) {
-  std::string digits = std::to_string(hundredths < 0 ? -hundredths : hundredths);
-  if (digits.size() > 15) digits.erase(0, digits.size() - 15);
-  std::string tail(15 - digits.size(), '0');
-  tail += digits;
-  tail += sign;
-  tail += "HO";
-  if (account.size() > 4) tail.append(account.substr(4, 3));
-  return tail;
+// Positions 51 on: the last 15 digits of the amount in hundredths, zero-filled,
+// the sign, "HO", characters 5 to 7 of the account and CR LF. Answers the
+// length.
+std::size_t PostingLineTail(char* out, std::uint64_t hundredths, char sign, std::string_view account) {
+  for (int i = 14; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + hundredths % 10);
+    hundredths /= 10;
+  }
+  out[15] = sign;
+  out[16] = 'H';
+  out[17] = 'O';
+  std::size_t n = 18;
+  if (account.size() > 4) {
+    const std::string_view code = account.substr(4, 3);
+    std::memcpy(out + n, code.data(), code.size());
+    n += code.size();
+  }
+  out[n++] = '\r';
+  out[n++] = '\n';
+  return n;
 }
 
-std::int64_t HundredthsOf(long double rounded) {
-  return static_cast<std::int64_t>(RoundToNearest(std::fabs(rounded) * 100.0L));
+std::uint64_t HundredthsOf(long double rounded) {
+  return static_cast<std::uint64_t>(RoundToNearest(std::fabs(rounded) * 100.0L));
 }
 
 // A money amount from extended precision, brought to the nearest integer.
@@ -370,12 +390,6 @@ String DailyFilesMask(TDateTime date) { return MonthText(date) + "??" + kDailyFi
 
 long double RoundedAmount(Currency amount) {
   return DecimalRound(static_cast<long double>(amount.Raw()) / 10000.0L, 2);
-}
-
-std::string PostingLine(std::string_view costCentre, std::string_view account,
-                        std::string_view text, long double rounded, char sign) {
-  return PostingLineHead(costCentre, account, text) +
-         PostingLineTail(HundredthsOf(rounded), sign, account);
 }
 
 bool MergeDailyBookkeepingFiles(std::uint8_t* record) {
@@ -472,12 +486,17 @@ std::uint8_t MIRVANO_STDCALL WriteBookKeepingLine(std::uint8_t* vars) {
     const std::string_view account = ReadShortString(record, BookKeepingVars::PostingAccount);
     const Currency amount = ReadMoney(record, BookKeepingVars::PostingAmount);
     TFileState file(record + BookKeepingVars::BookKeepingFile);
-    file.Write(PostingLineHead(ReadShortString(record, BookKeepingVars::PostingCostCentre), account,
-                               ReadShortString(record, BookKeepingVars::PostingText)));
+    char line[kHeadLength + kMaxTailLength];
+    PostingLineHead(line, ReadShortString(record, BookKeepingVars::PostingCostCentre), account,
+                    ReadShortString(record, BookKeepingVars::PostingText));
+    file.Write(std::string_view(line, kHeadLength));
+    // The posting counts from here on, whether or not the rest of its line
+    // can be written.
     const long double rounded = RoundedAmount(amount);
     RoundedLinesTotal = Currency::FromRaw(
         RawMoney(static_cast<long double>(RoundedLinesTotal.Raw()) + rounded * 10000.0L));
-    file.WriteLine(PostingLineTail(HundredthsOf(rounded), amount.Raw() > 0 ? '+' : '-', account));
+    const std::size_t n = PostingLineTail(line, HundredthsOf(rounded), amount.Raw() > 0 ? '+' : '-', account);
+    file.Write(std::string_view(line, n));
     return true;
   });
 }
@@ -494,9 +513,13 @@ std::uint8_t MIRVANO_STDCALL WriteBookKeepingFooter(std::uint8_t** vars) {
     WriteShortString(record, BookKeepingVars::PostingCostCentre, kRoundingCostCentre);
     const std::string_view account = ReadShortString(record, BookKeepingVars::PostingAccount);
     TFileState file(record + BookKeepingVars::BookKeepingFile);
-    file.Write(PostingLineHead(ReadShortString(record, BookKeepingVars::PostingCostCentre), account,
-                               kRoundingText));
-    file.WriteLine(PostingLineTail(d / 100, d > 0 ? '+' : '-', account));
+    char line[kHeadLength + kMaxTailLength];
+    PostingLineHead(line, ReadShortString(record, BookKeepingVars::PostingCostCentre), account,
+                    kRoundingText);
+    file.Write(std::string_view(line, kHeadLength));
+    const std::uint64_t hundredths = static_cast<std::uint64_t>(d < 0 ? -d : d) / 100;
+    const std::size_t n = PostingLineTail(line, hundredths, d > 0 ? '+' : '-', account);
+    file.Write(std::string_view(line, n));
     return true;
   });
 }

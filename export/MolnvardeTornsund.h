@@ -144,12 +144,6 @@ String DailyFilesMask(TDateTime date);
 
 // The amount brought to two decimals, as a quotient in extended precision.
 long double RoundedAmount(Currency amount);
-// The posting line (without the line end) in ANSI bytes, from the host's
-// cost centre, account and text (ANSI bytes), the amount's whole hundredths
-// without sign and the sign character.
-std::string PostingLine(std::string_view costCentre, std::string_view account,
-                        std::string_view text, long double rounded, char sign);
-
 // Merges the month's daily files of the record's export folder and date into
 // the monthly file, in name order; answers true when every match was visited.
 // A failure of closing the monthly file raises.

@@ -7,7 +7,7 @@ OpenCustomerFile OpenInvoiceFile SetBookKeepingVars SetInvoiceVars WriteBookKeep
 WriteBookKeepingHeader WriteBookKeepingLine WriteCustomerFooter WriteCustomerHeader
 WriteCustomerLine WriteInvoiceFooter WriteInvoiceHeader WriteInvoiceLine"
 actual=$(i686-w64-mingw32-objdump -p "$dll" |
-  awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^\s*\[/{print $NF;next} t&&NF==0{t=0}' | sort)
+  awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^[ \t]*\[/{print $NF;next} t&&NF==0{t=0}' | sort)
 want=$(echo $expected | tr ' ' '\n' | sort)
 if [ "$actual" != "$want" ]; then
   echo "export table of $dll differs from the 18 routines:" >&2

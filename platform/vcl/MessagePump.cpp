@@ -1,6 +1,9 @@
 #include "platform/vcl/MessagePump.h"
 
 #include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -10,13 +13,23 @@
 namespace mirvano {
 
 namespace {
-std::deque<std::function<void()>>& Queue() {
-  thread_local std::deque<std::function<void()>> queue;
-  return queue;
+// The queues live as long as the process: a library's unload may pump
+// messages after the thread's own objects are gone.
+using TQueue = std::deque<std::function<void()>>;
+std::mutex& QueuesLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+std::map<std::thread::id, TQueue>& Queues() {
+  static auto* queues = new std::map<std::thread::id, TQueue>;
+  return *queues;
 }
 }  // namespace
 
-void QueueThreadMessage(std::function<void()> message) { Queue().push_back(std::move(message)); }
+void QueueThreadMessage(std::function<void()> message) {
+  std::lock_guard<std::mutex> guard(QueuesLock());
+  Queues()[std::this_thread::get_id()].push_back(std::move(message));
+}
 
 int ProcessMessages() {
   int handled = 0;
@@ -28,8 +41,15 @@ int ProcessMessages() {
     ++handled;
   }
 #endif
-  std::deque<std::function<void()>> pending;
-  pending.swap(Queue());
+  TQueue pending;
+  {
+    std::lock_guard<std::mutex> guard(QueuesLock());
+    const auto it = Queues().find(std::this_thread::get_id());
+    if (it != Queues().end()) {
+      pending.swap(it->second);
+      Queues().erase(it);
+    }
+  }
   for (auto& message : pending) {
     ++handled;
     if (message) message();

@@ -1,0 +1,428 @@
+#include "platform/dbx/EmbeddedEngine.h"
+
+#ifdef MIRVANO_HAVE_SQLITE
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dbx/SqlServerDialect.h"
+
+namespace mirvano {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::atomic<int> gNextSpid{51};
+
+TFieldType TypeFromDeclaration(const char* decl, int& size, int& precision, int& scale) {
+  size = precision = scale = 0;
+  if (decl == nullptr) return ftUnknown;
+  const std::string d = Upper(decl);
+  const size_t open = d.find('(');
+  if (open != std::string::npos) {
+    size = std::atoi(d.c_str() + open + 1);
+    precision = size;
+    const size_t comma = d.find(',', open);
+    if (comma != std::string::npos) scale = std::atoi(d.c_str() + comma + 1);
+  }
+  const std::string base = d.substr(0, open);
+  auto has = [&](const char* s) { return base.find(s) != std::string::npos; };
+  if (has("BIGINT")) return ftLargeint;
+  if (has("SMALLINT")) return ftSmallint;
+  if (has("TINYINT")) return ftByte;
+  if (has("BIT") || has("BOOL")) return ftBoolean;
+  if (has("INT")) return ftInteger;
+  if (has("MONEY")) {
+    precision = 19;
+    scale = 4;
+    return ftBCD;
+  }
+  if (has("DEC") || has("NUMERIC")) return (precision <= 19 && scale <= 4) ? ftBCD : ftFMTBcd;
+  if (has("DATETIME") || has("TIMESTAMP")) return ftDateTime;
+  if (has("DATE")) return ftDate;
+  if (has("TIME")) return ftTime;
+  if (has("REAL") || has("FLOA") || has("DOUB")) return ftFloat;
+  if (has("TEXT") || has("CLOB")) return ftMemo;
+  if (has("BINARY") || has("BLOB") || has("IMAGE")) return ftBlob;
+  if (has("CHAR") || has("GUID") || has("UNIQUEIDENTIFIER")) return ftString;
+  return ftUnknown;
+}
+
+class TEmbeddedConnection;
+
+class TEmbeddedStatementImpl : public IDbxStatement {
+ public:
+  TEmbeddedStatementImpl(TEmbeddedConnection& owner, TEmbeddedStatement statement, sqlite3_stmt* stmt)
+      : FOwner(owner), FStatement(std::move(statement)), FStmt(stmt) {}
+  ~TEmbeddedStatementImpl() override { sqlite3_finalize(FStmt); }
+  TDbxResult Execute(const std::vector<TDbxValue>& params) override;
+
+ private:
+  TEmbeddedConnection& FOwner;
+  TEmbeddedStatement FStatement;
+  sqlite3_stmt* FStmt;
+};
+
+class TEmbeddedConnection : public IDbxConnection {
+ public:
+  TEmbeddedConnection(sqlite3* db) : FDb(db), FSpid(gNextSpid++) {
+    sqlite3_busy_timeout(FDb, INT_MAX);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA foreign_keys=ON");
+    RegisterFunctions();
+  }
+  ~TEmbeddedConnection() override { sqlite3_close_v2(FDb); }
+
+  std::unique_ptr<IDbxStatement> Prepare(const std::string& sql) override {
+    TEmbeddedStatement statement = TranslateForEmbedded(sql);
+    sqlite3_stmt* stmt = nullptr;
+    if (statement.Kind == TEmbeddedStatement::skSql) {
+      const char* tail = nullptr;
+      if (sqlite3_prepare_v2(FDb, statement.Sql.c_str(), -1, &stmt, &tail) != SQLITE_OK) Fail();
+      if (stmt == nullptr) throw TDbxError("The statement is empty", "42000", 0);
+      while (tail && *tail && std::strchr(" \t\r\n;", *tail)) ++tail;
+      if (tail && *tail) {
+        sqlite3_finalize(stmt);
+        throw TDbxError("The embedded database runs one statement at a time", "42000", 0);
+      }
+    }
+    return std::make_unique<TEmbeddedStatementImpl>(*this, std::move(statement), stmt);
+  }
+
+  void StartTransaction(TDbxIsolation) override {
+    if (InTransaction()) throw TDbxError("A transaction is already active on this connection", "25000", 0);
+    Exec("BEGIN");
+    FTranCount = 1;
+  }
+  void Commit() override {
+    if (!InTransaction()) NoTransaction("COMMIT TRANSACTION");
+    Exec("COMMIT");
+    FTranCount = 0;
+  }
+  void Rollback() override {
+    if (!InTransaction()) NoTransaction("ROLLBACK TRANSACTION");
+    Exec("ROLLBACK");
+    FTranCount = 0;
+  }
+  bool InTransaction() const override { return sqlite3_get_autocommit(FDb) == 0; }
+
+  int TranCount() const { return InTransaction() ? (FTranCount > 0 ? FTranCount : 1) : 0; }
+
+  // Runs a translated control statement; true when handled.
+  void RunControl(const TEmbeddedStatement& s) {
+    switch (s.Kind) {
+      case TEmbeddedStatement::skNoOp: break;
+      case TEmbeddedStatement::skIsolation:
+        FIsolation = s.Option;
+        Exec(s.Option == "READ UNCOMMITTED" ? "PRAGMA read_uncommitted=1" : "PRAGMA read_uncommitted=0");
+        break;
+      case TEmbeddedStatement::skLockTimeout:
+        FLockTimeout = s.Value;
+        sqlite3_busy_timeout(FDb, s.Value < 0 ? INT_MAX : static_cast<int>(s.Value));
+        break;
+      case TEmbeddedStatement::skBeginTran:
+        if (InTransaction()) {
+          ++FTranCount;
+        } else {
+          Exec("BEGIN");
+          FTranCount = 1;
+        }
+        break;
+      case TEmbeddedStatement::skCommitTran:
+        if (!InTransaction()) NoTransaction("COMMIT TRANSACTION");
+        if (TranCount() > 1) {
+          --FTranCount;
+        } else {
+          Exec("COMMIT");
+          FTranCount = 0;
+        }
+        break;
+      case TEmbeddedStatement::skRollbackTran:
+        if (!InTransaction()) NoTransaction("ROLLBACK TRANSACTION");
+        Exec("ROLLBACK");
+        FTranCount = 0;
+        break;
+      case TEmbeddedStatement::skSavepoint:
+        if (!InTransaction())
+          throw TDbxError("Cannot issue SAVE TRANSACTION when there is no active transaction.", "25000", 628);
+        Exec("SAVEPOINT \"" + Quote(s.Name) + "\"");
+        break;
+      case TEmbeddedStatement::skRollbackTo:
+        if (!InTransaction())
+          throw TDbxError("Cannot roll back " + s.Name + ". No transaction or savepoint of that name was found.", "25000",
+                          6401);
+        Exec("ROLLBACK TO SAVEPOINT \"" + Quote(s.Name) + "\"");
+        break;
+      case TEmbeddedStatement::skSql: break;
+    }
+    FRowCount = 0;
+  }
+
+  TDbxResult RunSql(sqlite3_stmt* stmt, const std::vector<TDbxValue>& params) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(params.size()))
+      throw TDbxError("The statement expects " + std::to_string(expected) + " parameters, " +
+                          std::to_string(params.size()) + " given",
+                      "07002", 0);
+    for (int i = 0; i < expected; ++i) Bind(stmt, i + 1, params[static_cast<size_t>(i)]);
+
+    TDbxResult result;
+    const int columns = sqlite3_column_count(stmt);
+    result.HasResultSet = columns > 0;
+    std::vector<bool> typed(static_cast<size_t>(columns), false);
+    for (int c = 0; c < columns; ++c) {
+      TDbxColumn col;
+      col.Name = sqlite3_column_name(stmt, c);
+      col.DataType = TypeFromDeclaration(sqlite3_column_decltype(stmt, c), col.Size, col.Precision, col.Scale);
+      typed[static_cast<size_t>(c)] = col.DataType != ftUnknown;
+      result.Columns.push_back(col);
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      std::vector<TDbxValue> row;
+      row.reserve(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) {
+        TDbxColumn& col = result.Columns[static_cast<size_t>(c)];
+        if (!typed[static_cast<size_t>(c)] && sqlite3_column_type(stmt, c) != SQLITE_NULL) {
+          // An expression column takes the type of its first value.
+          switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: {
+              const sqlite3_int64 v = sqlite3_column_int64(stmt, c);
+              col.DataType = (v >= INT_MIN && v <= INT_MAX) ? ftInteger : ftLargeint;
+              break;
+            }
+            case SQLITE_FLOAT: col.DataType = ftFloat; break;
+            case SQLITE_BLOB: col.DataType = ftBlob; break;
+            default: col.DataType = ftString; break;
+          }
+          typed[static_cast<size_t>(c)] = true;
+        }
+        row.push_back(Read(stmt, c, col.DataType));
+      }
+      result.Rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+      sqlite3_reset(stmt);
+      Fail(rc);
+    }
+    for (auto& col : result.Columns)
+      if (col.DataType == ftUnknown) col.DataType = ftString;
+    result.RowsAffected = result.HasResultSet ? static_cast<int64_t>(result.Rows.size()) : sqlite3_changes(FDb);
+    FRowCount = result.RowsAffected;
+    if (!result.HasResultSet && sqlite3_stmt_readonly(stmt) == 0 && sqlite3_changes(FDb) > 0) {
+      const char* sql = sqlite3_sql(stmt);
+      if (sql && Upper(std::string(sql, std::min<size_t>(std::strlen(sql), 16))).find("INSERT") != std::string::npos)
+        FIdentity = sqlite3_last_insert_rowid(FDb);
+    }
+    sqlite3_reset(stmt);
+    return result;
+  }
+
+  [[noreturn]] void Fail(int rc = 0) {
+    const int code = rc != 0 ? rc : sqlite3_errcode(FDb);
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+      throw TDbxError("Lock request time out period exceeded.", "HYT00", 1222);
+    const std::string text = sqlite3_errmsg(FDb);
+    throw TDbxError(text, primary == SQLITE_CONSTRAINT ? "23000" : "HY000", sqlite3_extended_errcode(FDb));
+  }
+
+  sqlite3* Db() { return FDb; }
+
+ private:
+  static std::string Quote(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    return out;
+  }
+
+  [[noreturn]] static void NoTransaction(const std::string& what) {
+    throw TDbxError("The " + what + " request has no corresponding BEGIN TRANSACTION.", "25000", 3902);
+  }
+
+  void Exec(const std::string& sql) {
+    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
+  }
+
+  void Bind(sqlite3_stmt* stmt, int index, const TDbxValue& v) {
+    int rc = SQLITE_OK;
+    switch (v.Kind()) {
+      case TDbxKind::Null: rc = sqlite3_bind_null(stmt, index); break;
+      case TDbxKind::Boolean:
+      case TDbxKind::Integer: rc = sqlite3_bind_int64(stmt, index, v.AsInt()); break;
+      case TDbxKind::Float: rc = sqlite3_bind_double(stmt, index, v.AsFloat()); break;
+      case TDbxKind::Decimal:
+      case TDbxKind::Text:
+      case TDbxKind::Time: {
+        const std::string text = v.AsText();
+        rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case TDbxKind::Date:
+      case TDbxKind::DateTime: {
+        const std::string text = DbxDateTimeToIso(v.AsDateTime());
+        rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case TDbxKind::Bytes:
+        rc = sqlite3_bind_blob(stmt, index, v.RawBytes().data(), static_cast<int>(v.RawBytes().size()), SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK) Fail(rc);
+  }
+
+  static TDbxValue Read(sqlite3_stmt* stmt, int c, TFieldType type) {
+    switch (sqlite3_column_type(stmt, c)) {
+      case SQLITE_NULL: return TDbxValue::Null();
+      case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(stmt, c);
+        if (type == ftBoolean) return TDbxValue::FromBool(v != 0);
+        if (type == ftBCD || type == ftFMTBcd || type == ftCurrency) return TDbxValue::FromDecimal(std::to_string(v));
+        return TDbxValue::FromInt(v);
+      }
+      case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(stmt, c);
+        if (type == ftBCD || type == ftFMTBcd || type == ftCurrency) return TDbxValue::FromDecimal(TDbxValue::FromFloat(v).AsDecimalText());
+        return TDbxValue::FromFloat(v);
+      }
+      case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(stmt, c);
+        const int size = sqlite3_column_bytes(stmt, c);
+        return TDbxValue::FromBytes(std::string(static_cast<const char*>(data), static_cast<size_t>(size)));
+      }
+      default: {
+        const unsigned char* data = sqlite3_column_text(stmt, c);
+        std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+        double dt;
+        if ((type == ftDateTime || type == ftDate || type == ftTime) && DbxTryIsoToDateTime(text, dt))
+          return TDbxValue::FromDateTime(dt);
+        if ((type == ftBCD || type == ftFMTBcd) && DbxIsDecimalText(text)) return TDbxValue::FromDecimal(text);
+        return TDbxValue::FromText(std::move(text));
+      }
+    }
+  }
+
+  void RegisterFunctions() {
+    struct Fn {
+      const char* Name;
+      void (*Impl)(sqlite3_context*, int, sqlite3_value**);
+    };
+    static const Fn functions[] = {
+        {"mirvano_trancount", [](sqlite3_context* ctx, int, sqlite3_value**) {
+           sqlite3_result_int(ctx, static_cast<TEmbeddedConnection*>(sqlite3_user_data(ctx))->TranCount());
+         }},
+        {"mirvano_spid", [](sqlite3_context* ctx, int, sqlite3_value**) {
+           sqlite3_result_int(ctx, static_cast<TEmbeddedConnection*>(sqlite3_user_data(ctx))->FSpid);
+         }},
+        {"mirvano_identity", [](sqlite3_context* ctx, int, sqlite3_value**) {
+           auto* self = static_cast<TEmbeddedConnection*>(sqlite3_user_data(ctx));
+           if (self->FIdentity == 0)
+             sqlite3_result_null(ctx);
+           else
+             sqlite3_result_int64(ctx, self->FIdentity);
+         }},
+        {"mirvano_rowcount", [](sqlite3_context* ctx, int, sqlite3_value**) {
+           sqlite3_result_int64(ctx, static_cast<TEmbeddedConnection*>(sqlite3_user_data(ctx))->FRowCount);
+         }},
+        {"mirvano_lock_timeout", [](sqlite3_context* ctx, int, sqlite3_value**) {
+           sqlite3_result_int64(ctx, static_cast<TEmbeddedConnection*>(sqlite3_user_data(ctx))->FLockTimeout);
+         }},
+        {"mirvano_getdate", [](sqlite3_context* ctx, int, sqlite3_value**) {
+           // The server's local time with milliseconds.
+           const auto now = std::chrono::system_clock::now();
+           const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+           const int ms = static_cast<int>(
+               std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+           std::tm local{};
+           localtime_r(&secs, &local);
+           TSQLTimeStamp ts{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                            local.tm_sec, ms};
+           const std::string text = DbxDateTimeToIso(DbxEncodeDateTime(ts));
+           sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+         }},
+    };
+    for (const Fn& f : functions)
+      sqlite3_create_function_v2(FDb, f.Name, 0, SQLITE_UTF8, this, f.Impl, nullptr, nullptr, nullptr);
+  }
+
+  sqlite3* FDb;
+  int FSpid;
+  int FTranCount = 0;
+  int64_t FIdentity = 0;
+  int64_t FRowCount = 0;
+  long FLockTimeout = -1;
+  std::string FIsolation = "READ COMMITTED";
+};
+
+TDbxResult TEmbeddedStatementImpl::Execute(const std::vector<TDbxValue>& params) {
+  if (FStatement.Kind == TEmbeddedStatement::skSql) return FOwner.RunSql(FStmt, params);
+  TDbxResult result;
+  if (FStatement.OnlyInTransaction && !FOwner.InTransaction()) return result;
+  FOwner.RunControl(FStatement);
+  result.RowsAffected = 0;
+  return result;
+}
+
+bool IsAbsolutePath(const std::string& path) {
+  if (path.empty()) return false;
+  if (path[0] == '/' || path[0] == '\\') return true;
+  return path.size() > 1 && path[1] == ':';
+}
+
+}  // namespace
+
+bool EmbeddedEngineAvailable() { return true; }
+
+std::unique_ptr<IDbxConnection> ConnectEmbedded(const TDbxParams& params, const TDbxConnectContext& context) {
+  std::string database = params.Value("Database");
+  if (database.empty()) throw TDbxError("The embedded database needs a database file name", "08001", 0);
+  if (!IsAbsolutePath(database) && !context.BaseDirectory.empty()) {
+    std::string base = context.BaseDirectory;
+    if (base.back() != '/' && base.back() != '\\') base += '/';
+    database = base + database;
+  }
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    throw TDbxError("Cannot open database \"" + database + "\": " + reason, "08001", rc);
+  }
+  try {
+    return std::make_unique<TEmbeddedConnection>(db);
+  } catch (...) {
+    throw;
+  }
+}
+
+}  // namespace mirvano
+
+#else  // no embedded engine in this build
+
+namespace mirvano {
+
+bool EmbeddedEngineAvailable() { return false; }
+
+std::unique_ptr<IDbxConnection> ConnectEmbedded(const TDbxParams&, const TDbxConnectContext&) {
+  throw TDbxError("The embedded database is not available in this build", "08001", 0);
+}
+
+}  // namespace mirvano
+
+#endif

@@ -1,0 +1,198 @@
+#include "platform/dbx/EmbeddedEngine.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/dbx/DbxTestFolder_testutil.h"
+#include "platform/dbx/SqlConnection.h"
+#include "platform/dbx/SqlQuery.h"
+#include "platform/dbx/SqlServerDriver.h"
+
+namespace mirvano {
+namespace {
+
+using testing::TTempFolder;
+
+class EmbeddedEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Folder.File("hotel.db").c_str(), &db), SQLITE_OK);
+    const char* schema =
+        "CREATE TABLE Customer (CustomerNumber INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(60),"
+        " Balance DECIMAL(19,4), Born DATETIME, Active BIT, Rate FLOAT, Picture BLOB);"
+        "INSERT INTO Customer (Name, Balance, Active) VALUES ('Anna', 10.5, 1), ('Bo', NULL, 0);";
+    ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+
+  std::unique_ptr<TSQLConnection> Connect() {
+    auto c = std::make_unique<TSQLConnection>();
+    c->DriverName = SqlServerDriverName;
+    c->Params().SetValue("HostName", "(embedded)");
+    c->Params().SetValue("Database", "hotel.db");
+    c->SetBaseDirectory(Folder.Path());
+    c->Open();
+    return c;
+  }
+
+  static TDbxValue Scalar(TSQLConnection& c, const std::string& sql) {
+    TSQLQuery q;
+    q.SetSQLConnection(&c);
+    q.SQL().Add(sql);
+    q.Open();
+    return q.Fields(0).Value();
+  }
+
+  TTempFolder Folder;
+};
+
+TEST_F(EmbeddedEngineTest, ReadsTablesThroughServerStatements) {
+  auto c = Connect();
+  TSQLQuery q;
+  q.SetSQLConnection(c.get());
+  q.SQL().Add("/*TCustomerFX.CreateSQL*/ SELECT * FROM dbo.Customer WITH (NOLOCK) ");
+  q.SQL().Add("WHERE dbo.Customer.Name=:Name");
+  q.ParamByName("Name").SetAsString("Anna");
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("customernumber").AsInteger(), 1);
+  EXPECT_EQ(q.FieldByName("Balance").DataType(), ftBCD);
+  EXPECT_EQ(q.FieldByName("Balance").AsCurrencyRaw(), 105000);
+  EXPECT_EQ(q.FieldByName("Active").DataType(), ftBoolean);
+  EXPECT_TRUE(q.FieldByName("Active").AsBoolean());
+  EXPECT_TRUE(q.FieldByName("Born").IsNull());
+
+  EXPECT_EQ(Scalar(*c, "SELECT TOP 1 Name FROM Customer ORDER BY Name DESC").AsText(), "Bo");
+  EXPECT_EQ(Scalar(*c, "SELECT ISNULL(Balance, -1) FROM Customer WHERE Name='Bo'").AsInt(), -1);
+}
+
+TEST_F(EmbeddedEngineTest, StoresEveryParameterKind) {
+  auto c = Connect();
+  TSQLQuery ins;
+  ins.SetSQLConnection(c.get());
+  ins.SQL().Add("INSERT INTO dbo.Customer (Name, Balance, Born, Active, Rate, Picture)");
+  ins.SQL().Add("VALUES (:Name, :Balance, :Born, :Active, :Rate, :Picture)");
+  const double born = DbxEncodeDateTime({1987, 6, 5, 4, 3, 2, 789});
+  ins.ParamByName("Name").SetAsString("Åsa Öberg");
+  ins.ParamByName("Balance").SetAsCurrencyRaw(-123456789);  // -12345.6789
+  ins.ParamByName("Born").SetAsDateTime(born);
+  ins.ParamByName("Active").SetAsBoolean(true);
+  ins.ParamByName("Rate").SetAsFloat(0.25);
+  ins.ParamByName("Picture").SetAsBytes(std::string("\x00\x01\xff", 3));
+  EXPECT_EQ(ins.ExecSQL(), 1);
+
+  EXPECT_EQ(Scalar(*c, "SELECT @@identity").AsInt(), 3);
+  TSQLQuery q;
+  q.SetSQLConnection(c.get());
+  q.SQL().Add("SELECT * FROM Customer WHERE CustomerNumber = 3");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("Name").AsString(), "Åsa Öberg");
+  EXPECT_EQ(q.FieldByName("Balance").AsBCD(), "-12345.6789");
+  EXPECT_EQ(q.FieldByName("Balance").AsCurrencyRaw(), -123456789);
+  EXPECT_EQ(q.FieldByName("Born").AsSQLTimeStamp(), (TSQLTimeStamp{1987, 6, 5, 4, 3, 2, 789}));
+  EXPECT_DOUBLE_EQ(q.FieldByName("Rate").AsFloat(), 0.25);
+  EXPECT_EQ(q.FieldByName("Picture").Value().RawBytes(), std::string("\x00\x01\xff", 3));
+
+  // @@rowcount answers the previous statement's count.
+  EXPECT_EQ(c->Execute("UPDATE Customer SET Rate = 1 WHERE CustomerNumber < 3"), 2);
+  EXPECT_EQ(Scalar(*c, "SELECT @@rowcount").AsInt(), 2);
+}
+
+TEST_F(EmbeddedEngineTest, SessionSettingsAndServerVariables) {
+  auto c = Connect();
+  auto other = Connect();
+  EXPECT_EQ(Scalar(*c, "SELECT @@lock_timeout").AsInt(), -1);
+  c->Execute("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+  c->Execute("SET LOCK_TIMEOUT 2000");
+  EXPECT_EQ(Scalar(*c, "SELECT @@lock_timeout").AsInt(), 2000);
+  EXPECT_EQ(Scalar(*other, "SELECT @@lock_timeout").AsInt(), -1);
+
+  const int64_t spid = Scalar(*c, "SELECT @@spid").AsInt();
+  EXPECT_GE(spid, 51);
+  EXPECT_NE(Scalar(*other, "SELECT @@spid").AsInt(), spid);
+
+  double now;
+  ASSERT_TRUE(DbxTryIsoToDateTime(Scalar(*c, "SELECT getdate()").AsText(), now));
+  EXPECT_GT(now, DbxEncodeDateTime({2020, 1, 1, 0, 0, 0, 0}));
+}
+
+TEST_F(EmbeddedEngineTest, TransactionsAndSavepoints) {
+  auto c = Connect();
+  EXPECT_EQ(Scalar(*c, "SELECT @@trancount").AsInt(), 0);
+  // A savepoint outside a transaction is skipped by its IF.
+  c->Execute("IF (SELECT @@trancount) >= 1 Save Transaction Level0");
+
+  TDBXTransaction* tx = c->BeginTransaction(TDbxIsolation::DirtyRead);
+  EXPECT_TRUE(c->InTransaction());
+  EXPECT_EQ(Scalar(*c, "SELECT @@trancount").AsInt(), 1);
+  c->Execute("INSERT INTO Customer (Name) VALUES ('kept')");
+  c->Execute("/*TMDbxNestedTransaction.BeginTran*/IF (SELECT @@trancount) >= 1 Save Transaction Level0");
+  c->Execute("INSERT INTO Customer (Name) VALUES ('undone')");
+  c->Execute(
+      "/* TMDbxNestedTransaction.Rollback*/DECLARE @Version VARCHAR(60), @IX INT\rSELECT @Version = @@version\r"
+      "SELECT @IX =CHARINDEX('2000', @Version)\rIF @IX = 0\rBEGIN\r"
+      "  IF (SELECT @@trancount) >= 1 AND XACT_STATE() <> -1 Rollback Transaction Level0\rEND\r"
+      "  ELSE IF (SELECT @@trancount) >= 1 Rollback Transaction Level0");
+  EXPECT_EQ(Scalar(*c, "SELECT @@trancount").AsInt(), 1);
+  c->CommitFreeAndNil(tx);
+  EXPECT_EQ(tx, nullptr);
+  EXPECT_FALSE(c->InTransaction());
+  EXPECT_EQ(Scalar(*c, "SELECT @@trancount").AsInt(), 0);
+  EXPECT_EQ(Scalar(*c, "SELECT COUNT(*) FROM Customer WHERE Name IN ('kept', 'undone')").AsInt(), 1);
+  EXPECT_EQ(Scalar(*c, "SELECT Name FROM Customer WHERE CustomerNumber = 3").AsText(), "kept");
+
+  tx = c->BeginTransaction(TDbxIsolation::DirtyRead);
+  c->Execute("DELETE FROM Customer");
+  c->RollbackFreeAndNil(tx);
+  EXPECT_EQ(Scalar(*c, "SELECT COUNT(*) FROM Customer").AsInt(), 3);
+
+  TDBXTransaction* none = nullptr;
+  EXPECT_THROW(c->CommitFreeAndNil(none), TDbxError);
+  EXPECT_THROW(c->Execute("SAVE TRANSACTION x"), TDbxError);
+}
+
+TEST_F(EmbeddedEngineTest, LockTimeOutAnswersTheServerText) {
+  auto writer = Connect();
+  auto reader = Connect();
+  TDBXTransaction* tx = writer->BeginTransaction(TDbxIsolation::DirtyRead);
+  writer->Execute("UPDATE Customer SET Name = 'locked' WHERE CustomerNumber = 1");
+  reader->Execute("SET LOCK_TIMEOUT 50");
+  // Readers still read; a second writer waits and gives up.
+  EXPECT_EQ(Scalar(*reader, "SELECT COUNT(*) FROM Customer").AsInt(), 2);
+  try {
+    reader->Execute("UPDATE Customer SET Name = 'other' WHERE CustomerNumber = 2");
+    ADD_FAILURE() << "the second writer was not blocked";
+  } catch (const TDbxError& e) {
+    EXPECT_EQ(std::string(e.what()), "Lock request time out period exceeded.");
+    EXPECT_EQ(e.NativeError(), 1222);
+  }
+  writer->RollbackFreeAndNil(tx);
+}
+
+TEST_F(EmbeddedEngineTest, FailuresNameTheirCause) {
+  auto c = Connect();
+  try {
+    c->Execute("SELECT * FROM Customer OPTION (FAST 1)");
+    ADD_FAILURE();
+  } catch (const TDbxError& e) {
+    EXPECT_NE(std::string(e.what()).find("OPTION"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(c->Execute("SELECT * FROM NoSuchTable"), TDbxError);
+
+  TSQLConnection missing;
+  missing.DriverName = SqlServerDriverName;
+  missing.Params().SetValue("HostName", "(embedded)");
+  missing.Params().SetValue("Database", "nothere.db");
+  missing.SetBaseDirectory(Folder.Path());
+  try {
+    missing.Open();
+    ADD_FAILURE();
+  } catch (const TDbxError& e) {
+    EXPECT_NE(std::string(e.what()).find("nothere.db"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(missing.Connected());
+}
+
+}  // namespace
+}  // namespace mirvano

@@ -1,0 +1,137 @@
+#include "platform/dbx/SqlConnection.h"
+
+#include <algorithm>
+
+#include "platform/dbx/SqlQuery.h"
+
+namespace mirvano {
+
+TSQLConnection::TSQLConnection() = default;
+
+TSQLConnection::~TSQLConnection() {
+  try {
+    Close();
+  } catch (...) {
+    // A failing close must not escape a destructor.
+  }
+  const std::vector<TDbxDataSet*> bound = FDataSets;
+  for (TDbxDataSet* ds : bound) ds->ConnectionDestroyed(this);
+}
+
+void TSQLConnection::SetConnectionName(const std::string& name) {
+  if (name == FConnectionName) return;
+  Close();
+  FConnectionName = name;
+}
+
+void TSQLConnection::SetConnected(bool value) {
+  if (value)
+    Open();
+  else
+    Close();
+}
+
+void TSQLConnection::Open() {
+  if (FEngine) return;
+  std::shared_ptr<TDbxDriver> driver = FindDbxDriver(DriverName);
+  if (!driver) throw TDbxError("Unknown driver: " + DriverName);
+  try {
+    FEngine = driver->Connect(FParams, FContext);
+  } catch (const TDbxError& e) {
+    Rethrow(e);
+  }
+  if (!FEngine) throw TDbxError("The driver " + DriverName + " opened no connection");
+}
+
+void TSQLConnection::Close() {
+  if (!FEngine) return;
+  CloseDataSets();
+  FTransaction.reset();
+  std::unique_ptr<IDbxConnection> engine = std::move(FEngine);
+  engine.reset();
+}
+
+int64_t TSQLConnection::Execute(const std::string& sql, const std::vector<TDbxValue>& params) {
+  IDbxConnection& engine = Engine();
+  try {
+    return engine.ExecuteDirect(sql, params).RowsAffected;
+  } catch (const TDbxError& e) {
+    Rethrow(e);
+  }
+}
+
+TDBXTransaction* TSQLConnection::BeginTransaction(TDbxIsolation isolation) {
+  IDbxConnection& engine = Engine();
+  if (FTransaction) throw TDbxError("A transaction is already active on this connection");
+  try {
+    engine.StartTransaction(isolation);
+  } catch (const TDbxError& e) {
+    Rethrow(e);
+  }
+  FTransaction = std::make_unique<TDBXTransaction>(isolation);
+  return FTransaction.get();
+}
+
+void TSQLConnection::CheckTransaction(TDBXTransaction* transaction) const {
+  if (transaction == nullptr || transaction != FTransaction.get()) throw TDbxError("Invalid transaction object");
+}
+
+void TSQLConnection::CommitFreeAndNil(TDBXTransaction*& transaction) {
+  CheckTransaction(transaction);
+  IDbxConnection& engine = Engine();
+  try {
+    engine.Commit();
+  } catch (const TDbxError& e) {
+    // A transaction the server has ended stays ended; one it kept can be
+    // rolled back by the caller.
+    if (!engine.InTransaction()) {
+      FTransaction.reset();
+      transaction = nullptr;
+    }
+    Rethrow(e);
+  }
+  FTransaction.reset();
+  transaction = nullptr;
+}
+
+void TSQLConnection::RollbackFreeAndNil(TDBXTransaction*& transaction) {
+  CheckTransaction(transaction);
+  IDbxConnection& engine = Engine();
+  try {
+    engine.Rollback();
+  } catch (const TDbxError& e) {
+    if (!engine.InTransaction()) {
+      FTransaction.reset();
+      transaction = nullptr;
+    }
+    Rethrow(e);
+  }
+  FTransaction.reset();
+  transaction = nullptr;
+}
+
+bool TSQLConnection::InTransaction() const { return FEngine && FTransaction && FEngine->InTransaction(); }
+
+IDbxConnection& TSQLConnection::Engine() {
+  if (!FEngine) throw TDbxError("Database connection is not open");
+  return *FEngine;
+}
+
+void TSQLConnection::CloseDataSets() {
+  const std::vector<TDbxDataSet*> bound = FDataSets;
+  for (TDbxDataSet* ds : bound) ds->ConnectionClosing();
+}
+
+void TSQLConnection::AttachDataSet(TDbxDataSet* dataSet) {
+  if (std::find(FDataSets.begin(), FDataSets.end(), dataSet) == FDataSets.end()) FDataSets.push_back(dataSet);
+}
+
+void TSQLConnection::DetachDataSet(TDbxDataSet* dataSet) {
+  FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), dataSet), FDataSets.end());
+}
+
+void TSQLConnection::Rethrow(const TDbxError& e) const {
+  throw TDbxError(DbxMaskSecrets(e.what(), FParams), e.SQLState(), e.NativeError());
+}
+
+}  // namespace mirvano

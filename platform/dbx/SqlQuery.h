@@ -1,0 +1,249 @@
+// Parameters, fields, the buffered dataset and the query of the driver layer.
+//
+// A query holds its statement as lines. Every change of the text re-reads the
+// ":name" parameters from it (outside quotes, brackets and comments; "::"
+// stands for one ":"), keeping the values of names that remain; a name that
+// occurs twice is one parameter with one value. The rows of an opened query
+// are read fully and buffered, so the cursor moves both ways.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dbx/DbxDriver.h"
+#include "platform/rtl/Currency.h"
+
+namespace mirvano {
+
+class TSQLConnection;
+
+// The parameters of a statement text: each occurrence's name in order, and
+// the text with every parameter replaced by "?".
+struct TDbxParsedSQL {
+  std::vector<std::string> Occurrences;
+  std::string PositionalSQL;
+};
+TDbxParsedSQL DbxParseSQLParams(const std::string& sql);
+
+class TParam {
+ public:
+  explicit TParam(std::string name) : FName(std::move(name)) {}
+
+  const std::string& Name() const { return FName; }
+  TFieldType DataType() const { return FDataType; }
+  void SetDataType(TFieldType type) { FDataType = type; }
+  const TDbxValue& Value() const { return FValue; }
+  void SetValue(const TDbxValue& value, TFieldType type);
+  // Whether a value (Null included) has been given.
+  bool Bound() const { return FBound; }
+  bool IsNull() const { return FValue.IsNull(); }
+  // Null, keeping the data type.
+  void Clear();
+
+  void SetAsString(const std::string& v) { SetValue(TDbxValue::FromText(v), ftString); }
+  void SetAsInteger(int32_t v) { SetValue(TDbxValue::FromInt(v), ftInteger); }
+  void SetAsSmallInt(int16_t v) { SetValue(TDbxValue::FromInt(v), ftSmallint); }
+  void SetAsWord(uint16_t v) { SetValue(TDbxValue::FromInt(v), ftWord); }
+  void SetAsByte(uint8_t v) { SetValue(TDbxValue::FromInt(v), ftByte); }
+  void SetAsLargeInt(int64_t v) { SetValue(TDbxValue::FromInt(v), ftLargeint); }
+  void SetAsBoolean(bool v) { SetValue(TDbxValue::FromBool(v), ftBoolean); }
+  void SetAsFloat(double v) { SetValue(TDbxValue::FromFloat(v), ftFloat); }
+  // Money as ten-thousandths; travels as exact decimal text.
+  void SetAsCurrencyRaw(int64_t raw) { SetValue(TDbxValue::FromDecimal(DbxRawCurrencyToText(raw)), ftCurrency); }
+  void SetAsCurrency(Currency v) { SetAsCurrencyRaw(v.Raw()); }
+  void SetAsBCD(const std::string& decimal) { SetValue(TDbxValue::FromDecimal(decimal), ftBCD); }
+  void SetAsFMTBCD(const std::string& decimal) { SetValue(TDbxValue::FromDecimal(decimal), ftFMTBcd); }
+  void SetAsDate(double v) { SetValue(TDbxValue::FromDate(v), ftDate); }
+  void SetAsTime(double v) { SetValue(TDbxValue::FromTime(v), ftTime); }
+  void SetAsDateTime(double v) { SetValue(TDbxValue::FromDateTime(v), ftDateTime); }
+  void SetAsSQLTimeStamp(const TSQLTimeStamp& v) { SetValue(TDbxValue::FromDateTime(DbxEncodeDateTime(v)), ftTimeStamp); }
+  void SetAsBytes(const std::string& v) { SetValue(TDbxValue::FromBytes(v), ftBlob); }
+
+  std::string AsString() const { return FValue.AsText(); }
+  int64_t AsLargeInt() const { return FValue.AsInt(); }
+
+ private:
+  std::string FName;
+  TFieldType FDataType = ftUnknown;
+  TDbxValue FValue;
+  bool FBound = false;
+};
+
+class TParams {
+ public:
+  size_t Count() const { return FItems.size(); }
+  TParam& operator[](size_t i) { return *FItems.at(i); }
+  const TParam& operator[](size_t i) const { return *FItems.at(i); }
+  // Names compare without regard to case. ParamByName fails with
+  // "Parameter 'X' not found".
+  TParam* FindParam(const std::string& name) const;
+  TParam& ParamByName(const std::string& name) const;
+  // Replaces the list by the given names (in order), keeping the values of
+  // names that remain.
+  void Rebuild(const std::vector<std::string>& names);
+  // Adds a parameter (stored procedures).
+  TParam& Add(const std::string& name);
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TParam>> FItems;
+};
+
+class TDbxDataSet;
+
+class TField {
+ public:
+  TField(TDbxDataSet* dataSet, size_t index, TDbxColumn column)
+      : FDataSet(dataSet), FIndex(index), FColumn(std::move(column)) {}
+
+  const std::string& FieldName() const { return FColumn.Name; }
+  TFieldType DataType() const { return FColumn.DataType; }
+  int Size() const { return FColumn.Size; }
+  int Precision() const { return FColumn.Precision; }
+  size_t Index() const { return FIndex; }
+
+  // The value of the current row (Null on an empty dataset).
+  const TDbxValue& Value() const;
+  bool IsNull() const { return Value().IsNull(); }
+  std::string AsString() const { return Value().AsText(); }
+  int32_t AsInteger() const;
+  int64_t AsLargeInt() const { return Value().AsInt(); }
+  bool AsBoolean() const { return Value().AsBool(); }
+  double AsFloat() const { return Value().AsFloat(); }
+  // Money as ten-thousandths, exact for decimal columns; more decimals are
+  // rounded half away from zero.
+  int64_t AsCurrencyRaw() const;
+  Currency AsCurrency() const { return Currency::FromRaw(AsCurrencyRaw()); }
+  // Decimal text, exact for decimal columns.
+  std::string AsBCD() const { return Value().AsDecimalText(); }
+  double AsDateTime() const { return Value().AsDateTime(); }
+  TSQLTimeStamp AsSQLTimeStamp() const { return DbxDecodeDateTime(Value().AsDateTime()); }
+
+ private:
+  TDbxDataSet* FDataSet;
+  size_t FIndex;
+  TDbxColumn FColumn;
+};
+
+// A dataset whose rows are read fully when it opens.
+class TDbxDataSet {
+ public:
+  TDbxDataSet();
+  virtual ~TDbxDataSet();
+  TDbxDataSet(const TDbxDataSet&) = delete;
+  TDbxDataSet& operator=(const TDbxDataSet&) = delete;
+
+  TSQLConnection* SQLConnection() const { return FConnection; }
+  // Binding another connection closes and unprepares the dataset.
+  virtual void SetSQLConnection(TSQLConnection* connection);
+
+  bool Active() const { return FActive; }
+  void SetActive(bool value);
+  void Open();
+  void Close();
+
+  void First();
+  void Next();
+  void Prior();
+  void Last();
+  bool Eof() const { return FEof; }
+  bool Bof() const { return FBof; }
+  bool IsEmpty() const { return FResult.Rows.empty(); }
+  int RecordCount() const { return static_cast<int>(FResult.Rows.size()); }
+  int RecNo() const { return FResult.Rows.empty() ? 0 : static_cast<int>(FRow) + 1; }
+
+  size_t FieldCount() const { return FFields.size(); }
+  TField& Fields(size_t i) { return *FFields.at(i); }
+  // Names compare without regard to case; FieldByName fails with
+  // "Field 'X' not found".
+  TField* FindField(const std::string& name) const;
+  TField& FieldByName(const std::string& name) const;
+
+  // The row values behind the fields.
+  const TDbxValue& CurrentValue(size_t column) const;
+
+  // Called by the connection.
+  virtual void ConnectionClosing();
+  virtual void ConnectionDestroyed(TSQLConnection* connection);
+
+ protected:
+  // Runs the dataset's statement and answers its result set.
+  virtual TDbxResult OpenResult() = 0;
+  virtual void Unprepare() {}
+  TSQLConnection& CheckConnection() const;
+  [[noreturn]] void RethrowMasked(const TDbxError& e) const;
+
+ private:
+  TSQLConnection* FConnection = nullptr;
+  bool FActive = false;
+  TDbxResult FResult;
+  std::vector<std::unique_ptr<TField>> FFields;
+  size_t FRow = 0;
+  bool FEof = true;
+  bool FBof = true;
+};
+
+// The statement text as lines; every change calls the owner back.
+class TSQLLines {
+ public:
+  explicit TSQLLines(std::function<void()> onChange) : FOnChange(std::move(onChange)) {}
+  size_t Count() const { return FLines.size(); }
+  const std::string& operator[](size_t i) const { return FLines.at(i); }
+  const std::vector<std::string>& Lines() const { return FLines; }
+  void Add(const std::string& line);
+  void Clear();
+  void Assign(const std::vector<std::string>& lines);
+  // Lines joined by CR LF; SetText splits at CR LF, LF or CR.
+  std::string Text() const;
+  void SetText(const std::string& text);
+
+ private:
+  std::vector<std::string> FLines;
+  std::function<void()> FOnChange;
+};
+
+class TSQLQuery : public TDbxDataSet {
+ public:
+  TSQLQuery();
+  ~TSQLQuery() override;
+
+  TSQLLines& SQL() { return FSQL; }
+  const TSQLLines& SQL() const { return FSQL; }
+  TParams& Params() { return FParams; }
+  const TParams& Params() const { return FParams; }
+  TParam& ParamByName(const std::string& name) { return FParams.ParamByName(name); }
+
+  // Whether key and index information would be fetched for updates.
+  bool GetMetadata = true;
+
+  bool Prepared() const { return FStatement != nullptr; }
+  void SetPrepared(bool value);
+  void Prepare() { SetPrepared(true); }
+  void UnprepareStatement() { SetPrepared(false); }
+
+  // Runs a statement without a result set; returns the rows affected.
+  int64_t ExecSQL(bool execDirect = false);
+
+  // The statement text as it goes to the engine, and the parameter values in
+  // the order of their "?" marks (an unbound parameter fails).
+  std::string EngineSQL() const { return FParsed.PositionalSQL; }
+  std::vector<TDbxValue> EngineParams() const;
+
+ protected:
+  TDbxResult OpenResult() override;
+  void Unprepare() override;
+
+ private:
+  void SQLChanged();
+  TDbxResult Run();
+
+  TSQLLines FSQL;
+  TParams FParams;
+  TDbxParsedSQL FParsed;
+  std::unique_ptr<IDbxStatement> FStatement;
+};
+
+}  // namespace mirvano

@@ -1,0 +1,52 @@
+// Translation of the SQL Server statements that the system sends into the
+// embedded engine's SQL. Every construct the embedded engine accepts is
+// handled here, in one place:
+//
+//   table hints        WITH (NOLOCK), (NOLOCK), WITH (ROWLOCK, UPDLOCK) ...  removed
+//   schema             dbo.Table, [dbo].[Table]                            -> Table
+//   session options    SET TRANSACTION ISOLATION LEVEL ..., SET LOCK_TIMEOUT n,
+//                      SET NOCOUNT/ANSI_.../QUOTED_IDENTIFIER/... ON|OFF    -> session actions
+//   server variables   @@trancount, @@spid, @@identity, @@rowcount,
+//                      @@lock_timeout                                       -> engine functions
+//   getdate()                                                               -> engine function
+//   ISNULL(a, b)                                                            -> IFNULL(a, b)
+//   SELECT TOP n / TOP (n) ...                                              -> ... LIMIT n
+//   SAVE TRAN[SACTION] name, ROLLBACK TRAN[SACTION] [name], BEGIN TRAN[SACTION],
+//   COMMIT [TRAN[SACTION]], "IF (SELECT @@trancount) >= 1 <one of these>",
+//   and the savepoint list's rollback batch                                -> transaction actions
+//
+// Anything else that is SQL Server's own (OPTION (...), EXEC, DBCC, DECLARE,
+// other @@variables, local @variables, cross-database names "a..b", temporary
+// tables "#t", N'' literals, IF/WHILE batches, and the server's own functions
+// the embedded engine does not share) fails with a TDbxError naming it.
+#pragma once
+
+#include <string>
+
+namespace mirvano {
+
+struct TEmbeddedStatement {
+  enum TKind {
+    skSql,             // run Sql on the embedded engine
+    skNoOp,            // a session option without effect here (Option names it)
+    skIsolation,       // SET TRANSACTION ISOLATION LEVEL Option
+    skLockTimeout,     // SET LOCK_TIMEOUT Value
+    skBeginTran,       // BEGIN TRANSACTION
+    skCommitTran,      // COMMIT TRANSACTION
+    skRollbackTran,    // ROLLBACK TRANSACTION without a name
+    skSavepoint,       // SAVE TRANSACTION Name
+    skRollbackTo,      // ROLLBACK TRANSACTION Name
+  };
+  TKind Kind = skSql;
+  std::string Sql;
+  std::string Name;    // savepoint name
+  std::string Option;  // option or isolation level, upper case
+  long Value = 0;
+  // "IF (SELECT @@trancount) >= 1 ...": only when a transaction is open.
+  bool OnlyInTransaction = false;
+};
+
+// Translates one statement; fails with TDbxError naming an unsupported construct.
+TEmbeddedStatement TranslateForEmbedded(const std::string& sql);
+
+}  // namespace mirvano

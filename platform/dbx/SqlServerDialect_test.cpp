@@ -1,0 +1,132 @@
+#include "platform/dbx/SqlServerDialect.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dbx/DbxTypes.h"
+
+namespace mirvano {
+namespace {
+
+struct SqlCase {
+  const char* Input;
+  const char* Expected;
+};
+
+// Each translated construct, one row each.
+TEST(SqlServerDialect, TranslatesEachConstruct) {
+  const SqlCase cases[] = {
+      // table hints
+      {"SELECT * FROM Customer WITH (NOLOCK) WHERE A=?", "SELECT * FROM Customer   WHERE A=?"},
+      {"SELECT * FROM Customer (NOLOCK)", "SELECT * FROM Customer  "},
+      {"DELETE FROM T WITH (ROWLOCK) WHERE K=?", "DELETE FROM T   WHERE K=?"},
+      {"SELECT * FROM T WITH (NOLOCK, READPAST) ", "SELECT * FROM T  "},
+      {"SELECT * FROM T with(rowlock,updlock)", "SELECT * FROM T  "},
+      // schema
+      {"SELECT * FROM dbo.Customer", "SELECT * FROM Customer"},
+      {"SELECT dbo.Customer.Name FROM [dbo].[Customer]", "SELECT Customer.Name FROM [Customer]"},
+      // server variables and functions
+      {"SELECT @@trancount", "SELECT mirvano_trancount()"},
+      {"SELECT @@spid", "SELECT mirvano_spid()"},
+      {"SELECT @@Identity", "SELECT mirvano_identity()"},
+      {"SELECT @@rowcount", "SELECT mirvano_rowcount()"},
+      {" SELECT getdate()", " SELECT mirvano_getdate()"},
+      {"SELECT ISNULL(A, 0) FROM T", "SELECT IFNULL(A, 0) FROM T"},
+      // TOP n
+      {"SELECT TOP 1 * FROM T ORDER BY A", "SELECT * FROM T ORDER BY A LIMIT 1"},
+      {"SELECT DISTINCT TOP (5) A FROM T;", "SELECT DISTINCT A FROM T LIMIT 5"},
+      {"SELECT A FROM T WHERE B IN (SELECT TOP 2 B FROM U)", "SELECT A FROM T WHERE B IN (SELECT B FROM U LIMIT 2)"},
+      // origin comments go, texts stay untouched
+      {"/*TX.Get*/SELECT 'dbo.x WITH (NOLOCK) @@spid' FROM T", " SELECT 'dbo.x WITH (NOLOCK) @@spid' FROM T"},
+      {"SELECT CASE WHEN A=1 THEN 'a' ELSE 'b' END FROM T", "SELECT CASE WHEN A=1 THEN 'a' ELSE 'b' END FROM T"},
+  };
+  for (const SqlCase& c : cases) {
+    const TEmbeddedStatement s = TranslateForEmbedded(c.Input);
+    EXPECT_EQ(s.Kind, TEmbeddedStatement::skSql) << c.Input;
+    EXPECT_EQ(s.Sql, c.Expected) << c.Input;
+  }
+}
+
+TEST(SqlServerDialect, SessionOptionsBecomeSessionActions) {
+  TEmbeddedStatement s =
+      TranslateForEmbedded("/*TMSQLConnection.SetConnectionDefaults*/SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+  EXPECT_EQ(s.Kind, TEmbeddedStatement::skIsolation);
+  EXPECT_EQ(s.Option, "READ UNCOMMITTED");
+
+  s = TranslateForEmbedded("/*TMSQLConnection.SetConnectionDefaults*/SET LOCK_TIMEOUT 2000");
+  EXPECT_EQ(s.Kind, TEmbeddedStatement::skLockTimeout);
+  EXPECT_EQ(s.Value, 2000);
+  EXPECT_EQ(TranslateForEmbedded("SET LOCK_TIMEOUT -1").Value, -1);
+
+  s = TranslateForEmbedded("SET NOCOUNT ON");
+  EXPECT_EQ(s.Kind, TEmbeddedStatement::skNoOp);
+  EXPECT_EQ(s.Option, "NOCOUNT");
+}
+
+TEST(SqlServerDialect, TransactionStatementsAndTheRollbackBatch) {
+  TEmbeddedStatement s =
+      TranslateForEmbedded("/*TMDbxNestedTransaction.BeginTran*/IF (SELECT @@trancount) >= 1 Save Transaction Level0");
+  EXPECT_EQ(s.Kind, TEmbeddedStatement::skSavepoint);
+  EXPECT_EQ(s.Name, "Level0");
+  EXPECT_TRUE(s.OnlyInTransaction);
+
+  s = TranslateForEmbedded("SAVE TRAN sp1");
+  EXPECT_EQ(s.Kind, TEmbeddedStatement::skSavepoint);
+  EXPECT_FALSE(s.OnlyInTransaction);
+
+  s = TranslateForEmbedded("ROLLBACK TRANSACTION sp1");
+  EXPECT_EQ(s.Kind, TEmbeddedStatement::skRollbackTo);
+  EXPECT_EQ(s.Name, "sp1");
+  EXPECT_EQ(TranslateForEmbedded("ROLLBACK").Kind, TEmbeddedStatement::skRollbackTran);
+  EXPECT_EQ(TranslateForEmbedded("BEGIN TRANSACTION").Kind, TEmbeddedStatement::skBeginTran);
+  EXPECT_EQ(TranslateForEmbedded("COMMIT TRAN").Kind, TEmbeddedStatement::skCommitTran);
+
+  const std::string batch =
+      "/* TMDbxNestedTransaction.Rollback*/DECLARE @Version VARCHAR(60), @IX INT\r"
+      "SELECT @Version = @@version\r"
+      "SELECT @IX =CHARINDEX('2000', @Version)\r"
+      "IF @IX = 0\r"
+      "BEGIN\r"
+      "  IF (SELECT @@trancount) >= 1 AND XACT_STATE() <> -1 Rollback Transaction Level1\r"
+      "END\r"
+      "  ELSE IF (SELECT @@trancount) >= 1 Rollback Transaction Level1";
+  s = TranslateForEmbedded(batch);
+  EXPECT_EQ(s.Kind, TEmbeddedStatement::skRollbackTo);
+  EXPECT_EQ(s.Name, "Level1");
+  EXPECT_TRUE(s.OnlyInTransaction);
+
+  // A batch that rolls back to two different names is not the list's batch.
+  std::string mixed = batch;
+  mixed.replace(mixed.rfind("Level1"), 6, "Level0");
+  EXPECT_THROW(TranslateForEmbedded(mixed), TDbxError);
+}
+
+TEST(SqlServerDialect, OtherServerConstructsFailNamingThem) {
+  const SqlCase cases[] = {
+      {"SELECT * FROM T OPTION (FAST 10)", "OPTION"},
+      {"EXEC GetNextNumber 1", "EXEC"},
+      {"SELECT * FROM master..sysprocesses WHERE spid=1", "master..sysprocesses"},
+      {"DBCC INPUTBUFFER (52)", "DBCC"},
+      {"SELECT @@version", "@@version"},
+      {"SELECT @x", "@x"},
+      {"SELECT * INTO #tmp FROM T", "#tmp"},
+      {"SELECT N'abc'", "N''"},
+      {"SELECT CHARINDEX('a', B) FROM T", "CHARINDEX()"},
+      {"SELECT CONVERT(varchar, A) FROM T", "CONVERT()"},
+      {"SET IMPLICIT_TRANSACTIONS ON", "IMPLICIT_TRANSACTIONS"},
+      {"SET TRANSACTION ISOLATION LEVEL CHAOS", "CHAOS"},
+      {"IF 1=1 SELECT 1", "IF"},
+      {"SELECT TOP 10 PERCENT * FROM T", "PERCENT"},
+      {"SELECT * FROM T WITH (INDEX(IX_T))", "INDEX"},
+  };
+  for (const SqlCase& c : cases) {
+    try {
+      TranslateForEmbedded(c.Input);
+      ADD_FAILURE() << "accepted: " << c.Input;
+    } catch (const TDbxError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << c.Input << " -> " << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mirvano
