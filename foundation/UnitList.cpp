@@ -2,9 +2,13 @@
 
 #include <exception>
 
+#include "foundation/DateTimeKL.h"
 #include "foundation/FileLog.h"
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/Poolable.h"
+#include "foundation/SystemKL.h"
+#include "foundation/WareTL.h"
+#include "data/MirvanoFX.h"
 
 namespace mirvano {
 
@@ -28,10 +32,14 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
   // is never destroyed: the shut-downs run from library unload, which may come
   // after the static objects of this library are gone.
   static const std::vector<TUnitEntry>* const units = new std::vector<TUnitEntry>{
+      {"DateTimeKL", DateTimeKL::StartUp, DateTimeKL::ShutDown},
+      {"WareTL", WareTL::StartUp, WareTL::ShutDown},
+      {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},
       {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
       {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
        &MirvanoBroadcaster::TUnitController::Finalization},
+      {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
   };
   return *units;
 }

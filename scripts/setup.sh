@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that the build, the example and the tests need.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 unixodbc-dev odbcinst tdsodbc libsqliteodbc
   libinih-dev nlohmann-json3-dev

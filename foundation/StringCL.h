@@ -1,0 +1,171 @@
+// Text tools: stripping and keeping characters, splitting and joining,
+// tokens, tags, CSV lists, names and comparison.
+//
+// Texts are UTF-8; positions and lengths count characters as UTF-16 code
+// units, from 1. A character set holds characters 0 to 255; a character above
+// 255 is never a member of one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/BaseCL.h"
+#include "foundation/ReservationTL.h"
+#include "foundation/SystemTL.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
+
+namespace mirvano {
+
+using ShortStringArray = std::vector<String>;
+
+// What SetToCSV needs to know of a set type: its size in bytes (1, 2 or 4).
+struct TSetTypeInfo {
+  int Size;
+};
+template <typename E, int Count>
+constexpr TSetTypeInfo SetTypeInfoOf(const TEnumSet<E, Count>&) {
+  return TSetTypeInfo{Count <= 8 ? 1 : Count <= 16 ? 2 : 4};
+}
+
+class TString : public TBaseCL {
+ public:
+  TString() = delete;
+
+  // --- stripping, keeping and replacing characters ---
+
+  // AString without any "[" and "]".
+  static String StripBrackets(const String& AString);
+  // Every file-name character (blank " * / : < > ? \ |) replaced by
+  // AReplaceChar (which may be empty or longer than one character).
+  static String StripInvalidFileChars(const String& Value, const String& AReplaceChar);
+  // As StripInvalidFileChars, also for "-" and ".".
+  static String StripInvalidComponentNameChars(const String& Value, const String& AReplaceChar);
+  // Every character that does not occur in AValidChars replaced by the first
+  // character of AReplaceChar, or removed when AReplaceChar is empty.
+  static String StripInvalidChars(const String& AString, const String& AValidChars, const String& AReplaceChar);
+  // With AOnlyLeading false the three-argument form. With it true: leading
+  // ALeadingChar characters are dropped, the first other character is kept as
+  // it is, and each later character not in AValidChars is replaced by the
+  // whole AReplaceChar.
+  static String StripInvalidChars(const String& AString, const String& AValidChars, bool AOnlyLeading,
+                                  char32_t ALeadingChar, const String& AReplaceChar);
+  // Value without double quotes and apostrophes.
+  static String StripInvalidSQLChars(const String& Value);
+  // The text of an HTML fragment: tags and line breaks dropped, runs of blanks
+  // before blanks and tags dropped, the five basic entities replaced.
+  static String StripHTMLTags(const String& AHTML);
+  // The text of an RTF fragment: control words dropped up to their ";".
+  static String StripRTFTags(const String& ARTF);
+  // AStr keeping only * + - / digits, the letters A-Z a-z and
+  // Å Æ Ö Ø å æ ö ø.
+  static String QualifyString(const String& AStr);
+  static String FastKeepChars(const String& AText, const TSysCharSet& AChars);
+  static String ExtractNumbers(const String& AStr);
+  // S without the trailing characters that occur in Chars.
+  static String RightTrimChars(const String& S, const String& Chars);
+  // AString without a final CR LF.
+  static String TrimTrailingLineFeed(const String& AString);
+  // The part after the first "_"; unchanged when there is none.
+  static String RemoveCountryCodeFromPhoneMask(const String& APhoneMask);
+  // Apostrophes doubled and the LIKE wildcards % - [ ] _ written as "[c]",
+  // for a quoted SQL pattern.
+  static String EscapeString(const String& AStr);
+  // Form encoding of a parameter value: blank as "+", the other reserved and
+  // non-ASCII characters up to 255 as "%XX".
+  static String ConvertParam(const String& AParam);
+  // Lower case, then the letters a-z at the start and after each blank upper
+  // case.
+  static String UpcaseFirstChar(const String& AString);
+  // AStr trimmed; "(Empty)" when nothing remains.
+  static String Empty(const String& AStr);
+  // Key-press filter: digits, comma and backspace pass, every other key
+  // becomes NUL.
+  static void NumKeyCommaOnly(char32_t& Key);
+
+  // --- lists, tokens, tags and CSV ---
+
+  // The part of S before the first Token; that part and the Token are removed
+  // from S (all of S when it holds no Token).
+  static String ResolveNextToken(String& S, char32_t Token);
+  // The parts between separators, empty parts included; none for an empty
+  // text.
+  static ShortStringArray Explode(const String& AStr, char32_t ASeparator);
+  static String Implode(const std::vector<String>& AList, char32_t ASeparator);
+  // Each element framed by ABeginStr and AEndStr, joined by ASeparatorStr.
+  static String ArrayToCSV(const String& ASeparatorStr, const String& ABeginStr, const String& AEndStr,
+                           const std::vector<String>& AArray);
+  template <std::size_t N>
+  static String ArrayToCSV(const String& ASeparatorStr, const String& ABeginStr, const String& AEndStr,
+                           const char* const (&AArray)[N]) {
+    return ArrayToCSV(ASeparatorStr, ABeginStr, AEndStr, std::vector<String>(AArray, AArray + N));
+  }
+  // EmptyValue when Str is empty; otherwise the position of Sep+SubStr+Sep in
+  // Str comparing upper-case forms, 0 when absent.
+  static int PosCSV(const String& SubStr, const String& Str, int EmptyValue, const String& Sep);
+  static String ReservationStatusToCSV(const TReservationStatusSet& AStatusSet);
+  static String ReservationTypeToCSV(const TReservationTypeSet& ATypeSet);
+  // The ordinals (0 to 31) of the members of a set of Info.Size bytes at
+  // SetParam, joined by ",".
+  static String SetToCSV(const TSetTypeInfo& Info, const void* SetParam);
+  template <typename E, int Count>
+  static String SetToCSV(const TEnumSet<E, Count>& ASet) {
+    static_assert(Count <= 32, "SetToCSV reads sets of at most 32 members");
+    const std::uint32_t bits = static_cast<std::uint32_t>(ASet.Bits());
+    return SetToCSV(SetTypeInfoOf(ASet), &bits);
+  }
+  // "<ATag>AString</ATag>", tag and text trimmed.
+  static String TagAdd(const String& ATag, const String& AString);
+  // The text between the first "<ATag>" and the following "</ATag>"; false
+  // (and AString empty) when the opening tag is missing.
+  static bool TaggedToString(const String& ATag, const String& ATaggedValue, String& AString);
+  static int StringArrayElementMaxLength(const std::vector<String>& AStringArray);
+  // Source when Target is empty; otherwise Target + Wildcard + Source.
+  static String ConcatWithWildcard(const String& Target, const String& Source, const String& Wildcard);
+
+  // --- searching, counting and comparing ---
+
+  static int CharacterCount(char32_t ACharValue, const String& AString);
+  // Non-overlapping occurrences; 0 when either text is empty.
+  static int CountPos(const String& SubStr, const String& S);
+  // Position of the last occurrence; 0 when none.
+  static int LastPos(const String& SubStr, const String& S);
+  // Every text of Texts occurs in AString (letters a-z compared without case).
+  static bool TextInString(const std::vector<String>& Texts, const String& AString);
+  // Array holds Value (letters a-z compared without case).
+  static bool IndexOf(const String& Value, const std::vector<String>& Array);
+  // Only the digits 0-9 (true for the empty text).
+  static bool IsNumeric(const String& AStr);
+  static bool ValidateString(const String& AStr, const TSysCharSet& AValidChars);
+  // No character occurs twice (case counts).
+  static bool Unique(const String& AString);
+  // Locale comparison of Str and AStr with the options: coCaseInsensitive
+  // brings Str itself to upper case; coByChar answers, for unequal non-empty
+  // texts, the number of characters of Str missing from the other text, which
+  // coRemoveInvalidChars removes from Str.
+  static int CompareStr(String& Str, const String& AStr, const TCompareOptionSet& CompareOptionSet);
+
+  // --- names, identifiers and others ---
+
+  // A person's name after a format of the letters F, L, M (first, last, middle
+  // name) and the separators between them, e.g. "L, F".
+  static String FormatFullName(const String& AFormat, const String& AFirstName, const String& ALastName,
+                               const String& AMiddleName);
+  // AStr filled on the left with AChar to ALength characters; a longer text
+  // cut to its first ALength characters.
+  static String LeftPadStr(const String& AStr, char32_t AChar, int ALength);
+  static String SmokerToStr(TSmokerStatus ASmoker);
+  static TSmokerStatus StrToSmoker(const String& AString);
+  // The first three groups of a new GUID as 16 upper-case hexadecimal digits;
+  // empty when no GUID can be made.
+  static String GetGlobalUniqueIdentifier();
+  // ALength random digits "0" to "8".
+  static String RandomNumbers(int ALength);
+  // ALength random characters of RandomStringAlphabet; empty for 0 or less.
+  static String RandomString(int ALength);
+};
+
+// The alphabet of RandomString.
+inline constexpr const char* RandomStringAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+}  // namespace mirvano

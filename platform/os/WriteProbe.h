@@ -1,0 +1,18 @@
+// Creating and removing a probe file, to learn whether a folder accepts new
+// files for this process.
+#pragma once
+
+#include <string>
+
+namespace mirvano::os {
+
+// Creates `fileName` (it must not exist yet), writes one byte into it, closes
+// and deletes it. True only when the file was created and written.
+bool ProbeFileCreation(const std::string& fileName);
+
+// The code and the system's text of the calling thread's last operating-system
+// error (GetLastError on Windows, errno on Linux); code 0 when none is set.
+int LastOSErrorCode();
+std::string OSErrorMessage(int code);
+
+}  // namespace mirvano::os
