@@ -8,6 +8,7 @@
 #include "foundation/Poolable.h"
 #include "foundation/SystemKL.h"
 #include "foundation/WareTL.h"
+#include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 
 namespace mirvano {
@@ -41,6 +42,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
        &MirvanoBroadcaster::TUnitController::Finalization},
       {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
+      {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
   };
   return *units;
 }
