@@ -8,6 +8,7 @@
 #include "foundation/Poolable.h"
 #include "foundation/SystemKL.h"
 #include "foundation/WareTL.h"
+#include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 
 namespace mirvano {
@@ -32,6 +33,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
   // is never destroyed: the shut-downs run from library unload, which may come
   // after the static objects of this library are gone.
   static const std::vector<TUnitEntry>* const units = new std::vector<TUnitEntry>{
+      // The constant units come first: the units below read their tables.
       {"DateTimeKL", DateTimeKL::StartUp, DateTimeKL::ShutDown},
       {"WareTL", WareTL::StartUp, WareTL::ShutDown},
       {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},
@@ -40,6 +42,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
        &MirvanoBroadcaster::TUnitController::Finalization},
       {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
+      {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
   };
   return *units;
 }

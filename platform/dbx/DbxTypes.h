@@ -12,23 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/dataset/FieldTypes.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace mirvano {
-
-// The field types of the dataset library, in their ordinal order (ordinals
-// appear in messages).
-enum TFieldType : uint8_t {
-  ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat,
-  ftCurrency, ftBCD, ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes,
-  ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
-  ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint, ftADT,
-  ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob, ftVariant,
-  ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar,
-  ftWideMemo, ftOraTimeStamp, ftOraInterval, ftLongWord, ftShortint, ftByte,
-  ftExtended, ftConnection, ftParams, ftStream, ftTimeStampOffset, ftObject,
-  ftSingle
-};
 
 // The name of a field type as the dataset library spells it ("ftBlob").
 const char* FieldTypeName(TFieldType AType);

@@ -29,8 +29,8 @@ class EmbeddedEngineTest : public ::testing::Test {
   std::unique_ptr<TSQLConnection> Connect() {
     auto c = std::make_unique<TSQLConnection>();
     c->DriverName = SqlServerDriverName;
-    c->Params().SetValue("HostName", "(embedded)");
-    c->Params().SetValue("Database", "hotel.db");
+    c->Params().SetValues("HostName", "(embedded)");
+    c->Params().SetValues("Database", "hotel.db");
     c->SetBaseDirectory(Folder.Path());
     c->Open();
     return c;
@@ -182,8 +182,8 @@ TEST_F(EmbeddedEngineTest, FailuresNameTheirCause) {
 
   TSQLConnection missing;
   missing.DriverName = SqlServerDriverName;
-  missing.Params().SetValue("HostName", "(embedded)");
-  missing.Params().SetValue("Database", "nothere.db");
+  missing.Params().SetValues("HostName", "(embedded)");
+  missing.Params().SetValues("Database", "nothere.db");
   missing.SetBaseDirectory(Folder.Path());
   try {
     missing.Open();

@@ -36,9 +36,9 @@ class OdbcEngineTest : public ::testing::Test {
               SQLITE_OK);
     sqlite3_close(db);
     Connection.DriverName = SqlServerDriverName;
-    Connection.Params().SetValue("HostName", "");
-    Connection.Params().SetValue("Database", Folder.File("odbc.db"));
-    Connection.Params().SetValue("ODBCDriver", kSqliteOdbc);
+    Connection.Params().SetValues("HostName", "");
+    Connection.Params().SetValues("Database", Folder.File("odbc.db"));
+    Connection.Params().SetValues("ODBCDriver", kSqliteOdbc);
     Connection.Open();
   }
 
@@ -135,11 +135,11 @@ TEST_F(OdbcEngineTest, ErrorsCarryTheDriverDiagnostics) {
 TEST(OdbcFreeTds, ClosedPortFailsClearlyWithoutThePassword) {
   TSQLConnection c;
   c.DriverName = SqlServerDriverName;
-  c.Params().SetValue("HostName", "127.0.0.1,1");
-  c.Params().SetValue("Database", "Hotel");
-  c.Params().SetValue("User_Name", "sa");
-  c.Params().SetValue("Password", "Pw;with}specials");
-  c.Params().SetValue("LoginTimeout", "5");
+  c.Params().SetValues("HostName", "127.0.0.1,1");
+  c.Params().SetValues("Database", "Hotel");
+  c.Params().SetValues("User_Name", "sa");
+  c.Params().SetValues("Password", "Pw;with}specials");
+  c.Params().SetValues("LoginTimeout", "5");
   try {
     c.Open();
     ADD_FAILURE() << "connected to a closed port";

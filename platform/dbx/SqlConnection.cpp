@@ -6,7 +6,20 @@
 
 namespace mirvano {
 
-TSQLConnection::TSQLConnection() = default;
+TSQLConnection::TSQLConnection(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDbxParams TSQLConnection::DriverParams() const {
+  TDbxParams params;
+  for (int i = 0; i < FParams.Count(); ++i) {
+    const String line = FParams[i];
+    const size_t eq = line.find('=');
+    if (eq == String::npos)
+      params.SetValue(line, "");
+    else
+      params.SetValue(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return params;
+}
 
 TSQLConnection::~TSQLConnection() {
   try {
@@ -36,7 +49,7 @@ void TSQLConnection::Open() {
   std::shared_ptr<TDbxDriver> driver = FindDbxDriver(DriverName);
   if (!driver) throw TDbxError("Unknown driver: " + DriverName);
   try {
-    FEngine = driver->Connect(FParams, FContext);
+    FEngine = driver->Connect(DriverParams(), FContext);
   } catch (const TDbxError& e) {
     Rethrow(e);
   }
@@ -131,7 +144,7 @@ void TSQLConnection::DetachDataSet(TDbxDataSet* dataSet) {
 }
 
 void TSQLConnection::Rethrow(const TDbxError& e) const {
-  throw TDbxError(DbxMaskSecrets(e.what(), FParams), e.SQLState(), e.NativeError());
+  throw TDbxError(DbxMaskSecrets(e.what(), DriverParams()), e.SQLState(), e.NativeError());
 }
 
 }  // namespace mirvano

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/components/Components.h"
 #include "platform/dbx/DbxDriver.h"
+#include "platform/rtl/Classes.h"
 
 namespace mirvano {
 
@@ -27,12 +29,11 @@ class TDBXTransaction {
   TDbxIsolation FIsolation;
 };
 
-class TSQLConnection {
+class TSQLConnection : public TComponent {
  public:
-  TSQLConnection();
-  virtual ~TSQLConnection();
-  TSQLConnection(const TSQLConnection&) = delete;
-  TSQLConnection& operator=(const TSQLConnection&) = delete;
+  explicit TSQLConnection(TComponent* AOwner = nullptr);
+  ~TSQLConnection() override;
+  MIRVANO_CLASS_NAME(TSQLConnection)
 
   // Driver settings. The driver is found by DriverName when the connection
   // opens; the library and entry names are kept for the record.
@@ -42,8 +43,11 @@ class TSQLConnection {
   bool LoginPrompt = false;
   bool KeepConnection = true;
 
-  TDbxParams& Params() { return FParams; }
-  const TDbxParams& Params() const { return FParams; }
+  // The connection parameters, name=value lines.
+  TStringList& Params() { return FParams; }
+  const TStringList& Params() const { return FParams; }
+  // The parameters as the driver gets them.
+  TDbxParams DriverParams() const;
 
   // Changing the name closes an open connection; it loads nothing.
   const std::string& ConnectionName() const { return FConnectionName; }
@@ -86,7 +90,7 @@ class TSQLConnection {
   [[noreturn]] void Rethrow(const TDbxError& e) const;
   void CheckTransaction(TDBXTransaction* transaction) const;
 
-  TDbxParams FParams;
+  TStringList FParams;
   std::string FConnectionName;
   TDbxConnectContext FContext;
   std::unique_ptr<IDbxConnection> FEngine;

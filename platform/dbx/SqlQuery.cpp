@@ -147,7 +147,7 @@ int64_t TField::AsCurrencyRaw() const {
 
 // ---- TDbxDataSet ----
 
-TDbxDataSet::TDbxDataSet() = default;
+TDbxDataSet::TDbxDataSet(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDbxDataSet::~TDbxDataSet() {
   if (FConnection) FConnection->DetachDataSet(this);
@@ -257,51 +257,14 @@ TSQLConnection& TDbxDataSet::CheckConnection() const {
 
 void TDbxDataSet::RethrowMasked(const TDbxError& e) const {
   if (FConnection == nullptr) throw e;
-  throw TDbxError(DbxMaskSecrets(e.what(), FConnection->Params()), e.SQLState(), e.NativeError());
-}
-
-// ---- TSQLLines ----
-
-void TSQLLines::Add(const std::string& line) {
-  FLines.push_back(line);
-  if (FOnChange) FOnChange();
-}
-
-void TSQLLines::Clear() {
-  FLines.clear();
-  if (FOnChange) FOnChange();
-}
-
-void TSQLLines::Assign(const std::vector<std::string>& lines) {
-  FLines = lines;
-  if (FOnChange) FOnChange();
-}
-
-std::string TSQLLines::Text() const {
-  std::string out;
-  for (const std::string& line : FLines) out += line + "\r\n";
-  return out;
-}
-
-void TSQLLines::SetText(const std::string& text) {
-  FLines.clear();
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t j = text.find_first_of("\r\n", i);
-    if (j == std::string::npos) {
-      FLines.push_back(text.substr(i));
-      break;
-    }
-    FLines.push_back(text.substr(i, j - i));
-    if (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ++j;
-    i = j + 1;
-  }
-  if (FOnChange) FOnChange();
+  throw TDbxError(DbxMaskSecrets(e.what(), FConnection->DriverParams()), e.SQLState(), e.NativeError());
 }
 
 // ---- TSQLQuery ----
 
-TSQLQuery::TSQLQuery() : FSQL([this] { SQLChanged(); }) {}
+TSQLQuery::TSQLQuery(TComponent* AOwner) : TDbxDataSet(AOwner) {
+  FSQL.OnChange = [this](TObject*) { SQLChanged(); };
+}
 
 TSQLQuery::~TSQLQuery() {
   Close();

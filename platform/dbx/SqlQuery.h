@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/components/Components.h"
 #include "platform/dbx/DbxDriver.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Currency.h"
 
 namespace mirvano {
@@ -129,12 +131,11 @@ class TField {
 };
 
 // A dataset whose rows are read fully when it opens.
-class TDbxDataSet {
+class TDbxDataSet : public TComponent {
  public:
-  TDbxDataSet();
-  virtual ~TDbxDataSet();
-  TDbxDataSet(const TDbxDataSet&) = delete;
-  TDbxDataSet& operator=(const TDbxDataSet&) = delete;
+  explicit TDbxDataSet(TComponent* AOwner = nullptr);
+  ~TDbxDataSet() override;
+  MIRVANO_CLASS_NAME(TDbxDataSet)
 
   TSQLConnection* SQLConnection() const { return FConnection; }
   // Binding another connection closes and unprepares the dataset.
@@ -186,32 +187,15 @@ class TDbxDataSet {
   bool FBof = true;
 };
 
-// The statement text as lines; every change calls the owner back.
-class TSQLLines {
- public:
-  explicit TSQLLines(std::function<void()> onChange) : FOnChange(std::move(onChange)) {}
-  size_t Count() const { return FLines.size(); }
-  const std::string& operator[](size_t i) const { return FLines.at(i); }
-  const std::vector<std::string>& Lines() const { return FLines; }
-  void Add(const std::string& line);
-  void Clear();
-  void Assign(const std::vector<std::string>& lines);
-  // Lines joined by CR LF; SetText splits at CR LF, LF or CR.
-  std::string Text() const;
-  void SetText(const std::string& text);
-
- private:
-  std::vector<std::string> FLines;
-  std::function<void()> FOnChange;
-};
-
 class TSQLQuery : public TDbxDataSet {
  public:
-  TSQLQuery();
+  explicit TSQLQuery(TComponent* AOwner = nullptr);
   ~TSQLQuery() override;
+  MIRVANO_CLASS_NAME(TSQLQuery)
 
-  TSQLLines& SQL() { return FSQL; }
-  const TSQLLines& SQL() const { return FSQL; }
+  // The statement; every change re-reads the parameters.
+  TStringList& SQL() { return FSQL; }
+  const TStringList& SQL() const { return FSQL; }
   TParams& Params() { return FParams; }
   const TParams& Params() const { return FParams; }
   TParam& ParamByName(const std::string& name) { return FParams.ParamByName(name); }
@@ -240,7 +224,7 @@ class TSQLQuery : public TDbxDataSet {
   void SQLChanged();
   TDbxResult Run();
 
-  TSQLLines FSQL;
+  TStringList FSQL;
   TParams FParams;
   TDbxParsedSQL FParsed;
   std::unique_ptr<IDbxStatement> FStatement;

@@ -35,8 +35,8 @@ class QueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Connection.DriverName = SqlServerDriverName;
-    Connection.Params().SetValue("HostName", Server.HostName());
-    Connection.Params().SetValue("Password", "hunter2");
+    Connection.Params().SetValues("HostName", Server.HostName());
+    Connection.Params().SetValues("Password", "hunter2");
     Connection.Open();
     Query.SetSQLConnection(&Connection);
   }
@@ -174,8 +174,8 @@ TEST(ScriptedConnect, RefusedConnectCarriesServerTextWithoutPassword) {
   server.RefuseConnect("Login failed for user 'sa'. Password 's3cret' rejected");
   TSQLConnection c;
   c.DriverName = SqlServerDriverName;
-  c.Params().SetValue("HostName", server.HostName());
-  c.Params().SetValue("Password", "s3cret");
+  c.Params().SetValues("HostName", server.HostName());
+  c.Params().SetValues("Password", "s3cret");
   try {
     c.Open();
     ADD_FAILURE();

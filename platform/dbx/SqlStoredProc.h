@@ -12,8 +12,9 @@ namespace mirvano {
 
 class TSQLStoredProc : public TDbxDataSet {
  public:
-  TSQLStoredProc() = default;
+  explicit TSQLStoredProc(TComponent* AOwner = nullptr) : TDbxDataSet(AOwner) {}
   ~TSQLStoredProc() override;
+  MIRVANO_CLASS_NAME(TSQLStoredProc)
 
   const std::string& StoredProcName() const { return FName; }
   // Setting the name clears the parameters; they are discovered from the

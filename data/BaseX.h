@@ -1,0 +1,95 @@
+// The state type that queries see, and the base query bound to a state.
+//
+// Every query of the system is a TBaseQuery: a query bound to a connection
+// state instead of directly to a connection. Binding follows the state's
+// Writeable flag (a query on a read-only state fetches no update metadata
+// and its provider may not write) and reconnects a dead state once.
+#pragma once
+
+#include <functional>
+
+#include "data/DBState.h"
+#include "platform/dbx/SqlQuery.h"
+
+namespace mirvano {
+
+// A connection state as queries, models and entity classes handle it. The
+// states handed out are the pool's SQL Server states; this class adds the
+// read-only properties SPID and SQLConnection.
+class TXState : public TDbState {
+ public:
+  using TDbState::TDbState;
+  MIRVANO_CLASS_NAME(TXState)
+
+  int SPID() { return GetSPID(); }
+  TSQLConnection* SQLConnection() { return GetSQLConnection(); }
+
+  // The module's shared read-only default state, from the state pool (which
+  // installs itself with SetDefaultStateSource).
+  static TXState* GetDefaultState();
+  // When IsAlive is False, Reconnect; then BeginTrans. AStateName is not used.
+  void StartTransaction(const String& AStateName = String());
+};
+
+// Where GetDefaultState takes the default state from; the state pool sets it
+// at start-up. Without a source GetDefaultState fails.
+using TDefaultStateSource = std::function<TXState*()>;
+void SetDefaultStateSource(TDefaultStateSource ASource);
+
+// {793FA6D4-552A-4CD5-ADE2-B32DFD8BB7EB}
+class IState {
+ public:
+  static constexpr const char* IID = "{793FA6D4-552A-4CD5-ADE2-B32DFD8BB7EB}";
+  virtual TXState* GetState() = 0;
+  virtual void SetState(TXState* Value) = 0;
+
+ protected:
+  ~IState() = default;
+};
+
+// The part of a dataset provider that a query adjusts: whether it may write.
+class TQueryProvider {
+ public:
+  virtual ~TQueryProvider() = default;
+  virtual bool ReadOnly() const = 0;
+  virtual void SetReadOnly(bool Value) = 0;
+};
+
+class TBaseQuery : public TSQLQuery, public IState {
+ public:
+  // Bound to AState when given, otherwise to the default state; a subclass's
+  // constructor finds the state already bound.
+  explicit TBaseQuery(TComponent* AOwner, TXState* AState = nullptr);
+  ~TBaseQuery() override;
+  MIRVANO_CLASS_NAME(TBaseQuery)
+
+  TXState* GetState() override { return FState; }
+  void SetState(TXState* Value) override;
+  TXState* State() { return FState; }
+
+  // Binds a connection directly.
+  void SetSQLConnection(TSQLConnection* Value) override;
+
+  TQueryProvider* Provider() const { return FProvider; }
+  bool ActiveExt() const { return FActive; }
+  void SetActiveExt(bool Value) { FActive = Value; }
+
+  // "SELECT @@Identity" on this query's state: true when above 0.
+  bool GetIdentity(int& IdentityValue);
+  // "SELECT @@rowcount" on this query's state: always true.
+  bool GetRowCount(int& RowCount);
+
+ protected:
+  // Subclasses attach their provider here; the query keeps its read-only
+  // option in step with the state.
+  void SetProvider(TQueryProvider* AProvider) { FProvider = AProvider; }
+
+ private:
+  void BindConnection(TSQLConnection* Value) { TSQLQuery::SetSQLConnection(Value); }
+
+  TQueryProvider* FProvider = nullptr;
+  TXState* FState = nullptr;
+  bool FActive = false;
+};
+
+}  // namespace mirvano

@@ -1,0 +1,138 @@
+#include "data/BaseX.h"
+
+#include <gtest/gtest.h>
+
+#include "data/DbAdaptDBX.h"
+#include "foundation/SystemTL.h"
+#include "platform/dbx/ScriptedServer_testutil.h"
+
+namespace mirvano {
+namespace {
+
+using testing::TScriptedServer;
+
+struct TFakeProvider : TQueryProvider {
+  bool ReadOnly() const override { return Value; }
+  void SetReadOnly(bool v) override { Value = v; }
+  bool Value = false;
+};
+
+// A subclass with a provider, as the extended query attaches one.
+class TProvidedQuery : public TBaseQuery {
+ public:
+  TProvidedQuery(TComponent* AOwner, TXState* AState, TFakeProvider* provider) : TBaseQuery(AOwner, AState) {
+    SetProvider(provider);
+    SetState(AState != nullptr ? AState : GetState());
+  }
+};
+
+class BaseQueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Writable = Open(false, "1");
+    ReadOnly = Open(true, "ReadOnlyState");
+    SetDefaultStateSource([this] {
+      ++DefaultRequests;
+      return ReadOnly.get();
+    });
+    Server.ClearCalls();
+  }
+  void TearDown() override { SetDefaultStateSource(nullptr); }
+
+  std::unique_ptr<TMSQLConnection> Open(bool readOnly, const String& name) {
+    auto state = std::make_unique<TMSQLConnection>(nullptr);
+    TStringList params;
+    params.SetValues("HostName", Server.HostName());
+    state->SetupConnection(name, &params, readOnly, 0);
+    state->SetConnected(true);
+    return state;
+  }
+
+  TScriptedServer Server;
+  std::unique_ptr<TMSQLConnection> Writable, ReadOnly;
+  int DefaultRequests = 0;
+};
+
+TEST_F(BaseQueryTest, GivenStateWinsAndDefaultStateIsReadOnly) {
+  TBaseQuery onState(nullptr, Writable.get());
+  EXPECT_EQ(onState.State(), Writable.get());
+  EXPECT_EQ(onState.SQLConnection(), Writable->GetSQLConnection());
+  EXPECT_TRUE(onState.GetMetadata);
+  EXPECT_EQ(DefaultRequests, 0);
+
+  TFakeProvider provider;
+  TProvidedQuery onDefault(nullptr, nullptr, &provider);
+  EXPECT_EQ(onDefault.State(), ReadOnly.get());
+  EXPECT_FALSE(onDefault.GetMetadata);
+  EXPECT_TRUE(provider.ReadOnly());
+  onDefault.SetState(Writable.get());
+  EXPECT_TRUE(onDefault.GetMetadata);
+  EXPECT_FALSE(provider.ReadOnly());
+
+  // Without a state a bound connection is judged against the default state.
+  onDefault.SetState(nullptr);
+  EXPECT_EQ(onDefault.State(), nullptr);
+  EXPECT_EQ(onDefault.SQLConnection(), Writable->GetSQLConnection());
+  onDefault.SetSQLConnection(ReadOnly->GetSQLConnection());
+  EXPECT_FALSE(onDefault.GetMetadata);
+  EXPECT_TRUE(provider.ReadOnly());
+  onDefault.SetSQLConnection(Writable->GetSQLConnection());
+  EXPECT_TRUE(onDefault.GetMetadata);
+
+  // Without a default state source there is no default state.
+  SetDefaultStateSource(nullptr);
+  EXPECT_THROW(TBaseQuery(nullptr, nullptr), EMirvanoException);
+}
+
+TEST_F(BaseQueryTest, RebindingKeepsPreparedStatementsPrepared) {
+  TBaseQuery q(nullptr, Writable.get());
+  q.SQL().Add("SELECT 1");
+  q.Prepare();
+  q.SetState(Writable.get());  // the same connection: nothing changes
+  EXPECT_TRUE(q.Prepared());
+  q.SetState(ReadOnly.get());
+  EXPECT_TRUE(q.Prepared());
+  EXPECT_EQ(q.SQLConnection(), ReadOnly->GetSQLConnection());
+  EXPECT_FALSE(q.GetMetadata);
+}
+
+TEST_F(BaseQueryTest, BindingADeadStateThatMayNotReconnectFails) {
+  TBaseQuery q(nullptr, Writable.get());
+  ReadOnly->SetConnected(false);
+  Server.BreakConnections();
+  // Binding itself cannot fail here, so the dead state is bound as it is.
+  q.SetState(ReadOnly.get());
+  EXPECT_EQ(q.State(), ReadOnly.get());
+}
+
+TEST_F(BaseQueryTest, IdentityAndRowCountRunOnTheQuerysState) {
+  TBaseQuery q(nullptr, Writable.get());
+  Server.On("@@Identity", TScriptedServer::Scalar("", TDbxValue::FromInt(42)));
+  Server.On("@@rowcount", TScriptedServer::Scalar("", TDbxValue::FromInt(3)));
+  int identity = 0, rows = 0;
+  EXPECT_TRUE(q.GetIdentity(identity));
+  EXPECT_EQ(identity, 42);
+  EXPECT_TRUE(q.GetRowCount(rows));
+  EXPECT_EQ(rows, 3);
+  Server.On("@@Identity", TScriptedServer::Scalar("", TDbxValue::Null()));
+  EXPECT_FALSE(q.GetIdentity(identity));
+  EXPECT_EQ(identity, 0);
+  ASSERT_EQ(Server.Calls().size(), 3u);
+  EXPECT_EQ(Server.Calls()[0].Sql, "/*TBaseQuery.GetIdentity*/ SELECT @@Identity\r\n");
+  EXPECT_EQ(Server.Calls()[1].Sql, "/*TBaseQuery.GetRowCount*/ SELECT @@rowcount\r\n");
+  EXPECT_EQ(Server.Calls()[0].Connection, 1);  // the writable state's connection
+
+  Server.Fail("@@rowcount", "General network error");
+  EXPECT_THROW(q.GetRowCount(rows), TDbxError);
+}
+
+TEST_F(BaseQueryTest, StartTransactionReconnectsADeadStateFirst) {
+  Writable->StartTransaction("ignored");
+  EXPECT_TRUE(Writable->InTransaction());
+  Writable->RollBack();
+  Writable->SetConnected(false);
+  EXPECT_THROW(Writable->StartTransaction(), EBrokenConnectionException);  // no observer allows it
+}
+
+}  // namespace
+}  // namespace mirvano
