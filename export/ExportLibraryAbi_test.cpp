@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "export/ExportTesting_testutil.h"
 #include "export/MolnvardeTornsund.h"
+#include "platform/vcl/MessagePump.h"
 
 namespace mirvano {
 namespace {
@@ -192,6 +194,22 @@ TEST_F(ExportLibrary, InvoiceFileStateStaysInsideItsArea) {
   ASSERT_EQ(Routine<TRecordRoutine>("CloseInvoiceFile")(r.data()), 1);
   ExpectOnlyChanged(before, r, {{InvoiceVars::InvoiceFile, InvoiceVars::Size}});
   EXPECT_TRUE(FileExists(Path("inv/20141115 Invoice export from Mirvano to Molnvarde Tornsund.TXT")));
+}
+
+// Unloading the library stops the export module's units: its shut-down waits
+// 125 ms while it handles the thread's messages.
+TEST(ExportLibraryUnload, WaitsWhilePumpingMessages) {
+  void* handle = dlopen(MIRVANO_EXPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  bool handled = false;
+  QueueThreadMessage([&] { handled = true; });
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(dlclose(handle), 0);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(dlopen(MIRVANO_EXPORT_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  EXPECT_TRUE(handled);
+  EXPECT_GE(waited, std::chrono::milliseconds(115));
+  EXPECT_LT(waited, std::chrono::milliseconds(1000));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "export/MolnvardeTornsund.h"
 #include "foundation/UnitList.h"
 
+#include <cstdlib>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -48,7 +50,12 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
 
 #else
 
-__attribute__((constructor)) static void ExportLibraryLoad() { LoadUnits(); }
-__attribute__((destructor)) static void ExportLibraryUnload() { UnloadUnits(); }
+// The unload is registered after the load has built the unit lists, so that
+// it runs (at unload or at the end of the process) before their static
+// objects are freed.
+__attribute__((constructor)) static void ExportLibraryLoad() {
+  LoadUnits();
+  std::atexit(UnloadUnits);
+}
 
 #endif

@@ -332,9 +332,9 @@ bool IsLastDayOfMonth(TDateTime date) {
   return day == DaysInAMonth(year, month);
 }
 
-std::int64_t NullToZero(const std::optional<std::int64_t>& v) { return v.value_or(0); }
+std::int64_t NullToZero(const Variant& v) { return v.IsNull() ? 0 : v.AsInt64(); }
 
-String VariantText(const std::optional<String>& v) { return v.value_or(String()); }
+String VariantText(const Variant& v) { return v.IsNull() ? String() : VarToStr(v); }
 
 double VatShareOfGross(std::int32_t rate, std::uint8_t digits) {
   const long double divisor = static_cast<long double>(rate) / 100.0L + 1.0L;

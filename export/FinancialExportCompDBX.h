@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
 
 namespace mirvano {
 
@@ -101,10 +101,10 @@ String ExeBaseName(const String& path);
 TDateTime AddDays(std::int32_t days, TDateTime date);
 // True when the day of `date` is the last day of its month.
 bool IsLastDayOfMonth(TDateTime date);
-// `v`, with a null value (no value) taken as 0.
-std::int64_t NullToZero(const std::optional<std::int64_t>& v);
-// The empty text for null (no value), otherwise the value's text.
-String VariantText(const std::optional<String>& v);
+// The integer `v`, with a null value taken as 0.
+std::int64_t NullToZero(const Variant& v);
+// The empty text for a null database value, otherwise the value as text.
+String VariantText(const Variant& v);
 // The VAT part of a gross amount in percent of the gross,
 // rate / (1 + rate / 100), brought to `digits` decimals.
 double VatShareOfGross(std::int32_t rate, std::uint8_t digits);

@@ -114,10 +114,12 @@ TEST(NumberTools, VatShareOfGross) {
 }
 
 TEST(NumberTools, NullToZeroAndVariantText) {
-  EXPECT_EQ(NullToZero(std::nullopt), 0);
-  EXPECT_EQ(NullToZero(42), 42);
-  EXPECT_EQ(VariantText(std::nullopt), "");
-  EXPECT_EQ(VariantText(String("Frukost")), "Frukost");
+  EXPECT_EQ(NullToZero(Variant::Null()), 0);
+  EXPECT_EQ(NullToZero(Variant(42)), 42);
+  EXPECT_EQ(NullToZero(Variant(-7LL)), -7);
+  EXPECT_EQ(VariantText(Variant::Null()), "");
+  EXPECT_EQ(VariantText(Variant(String("Frukost"))), "Frukost");
+  EXPECT_EQ(VariantText(Variant(12)), "12");
 }
 
 class DateToolsLog : public TExportFolderTest {};

@@ -258,8 +258,16 @@ namespace {
 
 const String kDelim(1, PathDelim);
 
-String DayText(TDateTime date) { return FormatDateTime("yyyymmdd", date); }
-String MonthText(TDateTime date) { return FormatDateTime("yyyymm", date); }
+// The host's date as the file names and the header show it; a value that is
+// no date of the years 1 to 9999 is refused rather than turned into a name.
+TDateTime CheckedDate(TDateTime date) {
+  if (!(date >= -693593.0 && date < 2958466.0))
+    throw EConvertError(Format("Invalid business date (%s)", {FloatToStr(date)}));
+  return date;
+}
+
+String DayText(TDateTime date) { return FormatDateTime("yyyymmdd", CheckedDate(date)); }
+String MonthText(TDateTime date) { return FormatDateTime("yyyymm", CheckedDate(date)); }
 
 String FolderOf(const std::uint8_t* record, std::size_t offset) {
   return AnsiToUtf8(ReadShortString(record, offset));
@@ -401,7 +409,8 @@ bool MergeDailyBookkeepingFiles(std::uint8_t* record) {
   bool opened = false;
   try {
     const String mask = DailyFilesMask(date);
-    std::vector<String> names = FindFiles(folder, mask);
+    // Searched where the names below are opened: folder, delimiter, name.
+    std::vector<String> names = FindFiles(folder + kDelim, mask);
     // Name order is day order, whatever order the folder yields.
     std::sort(names.begin(), names.end());
     if (names.empty())
@@ -528,7 +537,7 @@ std::uint8_t MIRVANO_STDCALL CloseBookKeepingFile(std::uint8_t* vars) {
   return Guarded(kCloseBookKeepingText, [&] {
     std::uint8_t* record = Need(vars);
     TFileState(record + BookKeepingVars::BookKeepingFile).Close();
-    if (IsLastDayOfMonth(ReadDate(record, BookKeepingVars::ExportDate)))
+    if (IsLastDayOfMonth(CheckedDate(ReadDate(record, BookKeepingVars::ExportDate))))
       return MergeDailyBookkeepingFiles(record);
     return true;
   });
@@ -551,7 +560,7 @@ std::uint8_t MIRVANO_STDCALL OpenInvoiceFile(std::uint8_t* vars) {
     const String folder = FolderOf(record, InvoiceVars::ExportFolder);
     PrepareFolder(folder);
     TFileState(record + InvoiceVars::InvoiceFile)
-        .Rewrite(folder + String(1, PathDelim) + FormatDateTime("yyyymmdd", ReadDate(record, InvoiceVars::ExportDate)) +
+        .Rewrite(folder + kDelim + DayText(ReadDate(record, InvoiceVars::ExportDate)) +
                  kInvoiceFileSuffix);
     return true;
   });

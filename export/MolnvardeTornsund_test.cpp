@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -275,6 +276,20 @@ TEST_F(BookKeeping, FailedOpenLogsOneLineAndAnswersFalse) {
       << log[0];
   EXPECT_NE(log[0].find("Not a directory"), std::string::npos) << log[0];
   EXPECT_EQ(log[1], "- 23:59:07,57\tError \t: Cannot write MolnvardeTornsund Header. - File not open");
+}
+
+TEST_F(BookKeeping, DateThatIsNoDateIsRefused) {
+  for (double date : {std::nan(""), 1e300, -1e7}) {
+    TBookRecord r;
+    r.Folder(Path("export"));
+    r.Date(date);
+    EXPECT_EQ(OpenBookKeepingFile(r.vars), 0) << date;
+  }
+  EXPECT_TRUE(FindFiles(Path("export"), "*").empty());
+  const auto log = LogLines();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_NE(log[0].find("Cannot create Bookkeeping Export File for MolnvardeTornsund. - Invalid business date"),
+            std::string::npos) << log[0];
 }
 
 TEST_F(BookKeeping, NilRecordsFailWithOneLogLine) {

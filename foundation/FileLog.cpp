@@ -180,6 +180,9 @@ TVarRec CopyValue(const TVarRec& value, bool secret) {
     case vtUnicodeString:
       // Texts are held by value; mask any password they carry.
       return TVarRec::Text(value.VType(), MaskPasswords(value.AsText()));
+    case vtVariant:
+      if (value.AsVariant().IsStr()) return TVarRec(Variant(MaskPasswords(value.AsVariant().AsString())));
+      return value;
     default:
       return value;
   }

@@ -151,11 +151,12 @@ TEST(FileLogTest, CountMismatchRaisesAndStillLeavesTheMethod) {
 TEST(FileLogTest, PasswordsNeverGoOutInTheClear) {
   TTestSink sink;
   LogParams(&sink, letInfo, "Connect", "User_Name;Password;ConnectionString",
-            {"sa", "secret", "Server=x;Password=secret;Database=y"}, ppsBasic);
+            {"sa", "secret", Variant("Server=x;Password=secret;Database=y")}, ppsBasic);
   TParameterList& p = sink.Params(0);
   EXPECT_EQ(p.ConstArray[0].AsText(), "sa");
   EXPECT_EQ(p.ConstArray[1].AsText(), "***");
-  EXPECT_EQ(p.ConstArray[2].AsText(), "Server=x;Password=***;Database=y");
+  EXPECT_EQ(p.ConstArray[2].VType(), vtVariant);
+  EXPECT_EQ(p.ConstArray[2].AsVariant().AsString(), "Server=x;Password=***;Database=y");
   LogText(&sink, letDebug, "DriverName=MSSQL\r\nPassword=secret\r\nPWD=x;UID=sa");
   EXPECT_EQ(sink.Lines(1), (std::vector<String>{"DriverName=MSSQL", "Password=***", "PWD=***;UID=sa"}));
   EXPECT_EQ(MaskPasswords("NoPwd=1;keep"), "NoPwd=1;keep");

@@ -124,8 +124,8 @@ TPoolableItem::TPoolableItem(TPoolableCollection* Collection, std::unique_ptr<TP
 
 TPoolableItem::~TPoolableItem() = default;
 
-TPoolableCollection::TPoolableCollection(TPoolableItemClass ItemClass)
-    : FPoolMetaFactory(std::make_unique<TPoolMetaFactory>(nullptr)), FItemClass(ItemClass) {}
+TPoolableCollection::TPoolableCollection(TPoolableItemClass AItemClass)
+    : FPoolMetaFactory(std::make_unique<TPoolMetaFactory>(nullptr)), FItemClass(AItemClass) {}
 
 TPoolableCollection::~TPoolableCollection() = default;
 

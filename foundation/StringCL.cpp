@@ -331,6 +331,35 @@ String TString::SetToCSV(const TSetTypeInfo& Info, const void* SetParam) {
   return result;
 }
 
+namespace {
+std::vector<String> TokenTexts(const TTokenValues& values, int count) {
+  std::vector<String> texts;
+  if (!values.IsArray()) {
+    texts.push_back(VarToStr(values.Values().front()));
+    return texts;
+  }
+  const int available = static_cast<int>(values.Values().size());
+  for (int i = 0; i < count && i < available; ++i) texts.push_back(VarToStr(values.Values()[i]));
+  return texts;
+}
+}  // namespace
+
+int TString::PosToken(const String& SubStr, const String& Str, int StartCount, int EndCount,
+                      const TTokenValues& StartValues, const TTokenValues& EndValues, bool BreakAfterFirstMatch) {
+  const std::vector<String> starts = TokenTexts(StartValues, StartCount);
+  const std::vector<String> ends = TokenTexts(EndValues, EndCount);
+  int best = 0;
+  for (const String& start : starts) {
+    for (const String& end : ends) {
+      const int at = Pos(start + SubStr + end, Str);
+      if (at == 0) continue;
+      if (BreakAfterFirstMatch) return at;
+      if (best == 0 || at < best) best = at;
+    }
+  }
+  return best;
+}
+
 String TString::TagAdd(const String& ATag, const String& AString) {
   const String tag = Trim(ATag);
   return "<" + tag + ">" + Trim(AString) + "</" + tag + ">";
@@ -471,6 +500,10 @@ String TString::LeftPadStr(const String& AStr, char32_t AChar, int ALength) {
   const int length = Length(AStr);
   if (length >= ALength) return Copy(AStr, 1, ALength);
   return StringOfChar(AChar, ALength - length) + AStr;
+}
+
+String TString::VarToStrDef(const Variant& AVariant, const String& ADefaultValue) {
+  return AVariant.IsNull() ? ADefaultValue : VarToStr(AVariant);
 }
 
 String TString::SmokerToStr(TSmokerStatus ASmoker) {

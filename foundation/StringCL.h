@@ -14,6 +14,7 @@
 #include "foundation/SystemTL.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/rtl/Variants.h"
 
 namespace mirvano {
 
@@ -27,6 +28,22 @@ template <typename E, int Count>
 constexpr TSetTypeInfo SetTypeInfoOf(const TEnumSet<E, Count>&) {
   return TSetTypeInfo{Count <= 8 ? 1 : Count <= 16 ? 2 : 4};
 }
+
+// The start or end texts of PosToken: an array of values, or one value.
+class TTokenValues {
+ public:
+  TTokenValues(const Variant& AValue) : FValues{AValue} {}
+  TTokenValues(const char* AValue) : FValues{Variant(AValue)} {}
+  TTokenValues(const String& AValue) : FValues{Variant(AValue)} {}
+  TTokenValues(std::vector<Variant> AArray) : FValues(std::move(AArray)), FIsArray(true) {}
+
+  bool IsArray() const { return FIsArray; }
+  const std::vector<Variant>& Values() const { return FValues; }
+
+ private:
+  std::vector<Variant> FValues;
+  bool FIsArray = false;
+};
 
 class TString : public TBaseCL {
  public:
@@ -114,6 +131,13 @@ class TString : public TBaseCL {
     const std::uint32_t bits = static_cast<std::uint32_t>(ASet.Bits());
     return SetToCSV(SetTypeInfoOf(ASet), &bits);
   }
+  // The smallest position in Str of StartText + SubStr + EndText over the
+  // start and end texts (of an array its first StartCount or EndCount
+  // elements, as far as it has them; of a single value that value, empty
+  // when null); 0 when no pattern occurs. With BreakAfterFirstMatch the first
+  // pattern found decides.
+  static int PosToken(const String& SubStr, const String& Str, int StartCount, int EndCount,
+                      const TTokenValues& StartValues, const TTokenValues& EndValues, bool BreakAfterFirstMatch);
   // "<ATag>AString</ATag>", tag and text trimmed.
   static String TagAdd(const String& ATag, const String& AString);
   // The text between the first "<ATag>" and the following "</ATag>"; false
@@ -154,6 +178,8 @@ class TString : public TBaseCL {
   // AStr filled on the left with AChar to ALength characters; a longer text
   // cut to its first ALength characters.
   static String LeftPadStr(const String& AStr, char32_t AChar, int ALength);
+  // The value as text; ADefaultValue when it is null.
+  static String VarToStrDef(const Variant& AVariant, const String& ADefaultValue);
   static String SmokerToStr(TSmokerStatus ASmoker);
   static TSmokerStatus StrToSmoker(const String& AString);
   // The first three groups of a new GUID as 16 upper-case hexadecimal digits;

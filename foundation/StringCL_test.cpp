@@ -128,6 +128,37 @@ TEST(StringCL, CsvOfPositionsAndSets) {
   EXPECT_EQ(TString::SetToCSV(TSetTypeInfo{4}, &wide), "1,31");
 }
 
+TEST(StringCL, PosToken) {
+  const String text = "x=[a] y=(a) z={a}";
+  const std::vector<Variant> opens{"(", "[", "{"};
+  const std::vector<Variant> closes{")", "]", "}"};
+  struct TCase {
+    const char* Name;
+    int StartCount, EndCount;
+    TTokenValues Starts, Ends;
+    bool Break;
+    int Expected;
+  } cases[] = {
+      {"smallest over all", 3, 3, opens, closes, false, 3},
+      {"first found", 3, 3, opens, closes, true, 9},            // "(a)" is tried first
+      {"counts limit the arrays", 1, 1, opens, closes, false, 9},
+      {"count beyond the array", 9, 9, opens, closes, false, 3},
+      {"single values", 0, 0, Variant("{"), Variant("}"), false, 15},
+      {"null is empty", 0, 0, Variant::Null(), Variant("]"), false, 4},
+      {"absent", 3, 3, opens, Variant(">"), false, 0},
+      {"zero count", 0, 3, opens, closes, false, 0},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(TString::PosToken("a", text, c.StartCount, c.EndCount, c.Starts, c.Ends, c.Break), c.Expected) << c.Name;
+}
+
+TEST(StringCL, VarToStrDef) {
+  EXPECT_EQ(TString::VarToStrDef(Variant::Null(), "-"), "-");
+  EXPECT_EQ(TString::VarToStrDef(Variant::Unassigned(), "-"), "");
+  EXPECT_EQ(TString::VarToStrDef(Variant(12), "-"), "12");
+  EXPECT_EQ(TString::VarToStrDef(Variant("Berg"), "-"), "Berg");
+}
+
 TEST(StringCL, Tags) {
   EXPECT_EQ(TString::TagAdd(" Name ", " Berg "), "<Name>Berg</Name>");
   struct TCase {

@@ -1,7 +1,6 @@
-// The framework's exception and the shared enumerations and records.
-//
-// The framework's exception: its message names the class and the method
-// that raised it ("TStateCollection.Get: Invalid Pool Meta Data! ...").
+// The framework's exception, whose message names the class and the method
+// that raised it ("TStateCollection.Get: Invalid Pool Meta Data! ..."), and
+// the enumerations and records shared by the whole framework.
 #pragma once
 
 #include <vector>

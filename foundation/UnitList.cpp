@@ -33,6 +33,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
   // is never destroyed: the shut-downs run from library unload, which may come
   // after the static objects of this library are gone.
   static const std::vector<TUnitEntry>* const units = new std::vector<TUnitEntry>{
+      // The constant units come first: the units below read their tables.
       {"DateTimeKL", DateTimeKL::StartUp, DateTimeKL::ShutDown},
       {"WareTL", WareTL::StartUp, WareTL::ShutDown},
       {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},

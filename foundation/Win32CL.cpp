@@ -1,6 +1,7 @@
 #include "foundation/Win32CL.h"
 
 #include "platform/os/Environment.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/Guid.h"
 #include "platform/os/Machine.h"
 #include "platform/os/Module.h"
@@ -14,10 +15,8 @@ namespace {
 
 #ifdef _WIN32
 constexpr const char* kPathDelims = "\\/:";
-constexpr char kPathDelim = '\\';
 #else
 constexpr const char* kPathDelims = "/";
-constexpr char kPathDelim = '/';
 #endif
 
 bool HandleFromExeNameVisit(os::TWindowHandle window, void* data) {
@@ -94,16 +93,34 @@ TVersionNumber TWin32CL::GetFileVersion(const String& AFileName) {
   return result;
 }
 
-TProcessEntry32 TWin32CL::ProcessEntryFromHandle(HWND AHandle) { return os::ProcessEntryOfWindow(AHandle); }
+void TWin32CL::LoadImagesFromRessource(IImageList& AImageList, const TStrings& AStringList) {
+  for (int i = 0; i < AStringList.Count(); ++i) {
+    const String name = AStringList.Get(i);
+    const os::TBitmapHandle bitmap = os::LoadProgramBitmap(name);
+    if (bitmap == 0) throw EResNotFound(Format("Resource %s not found", {name}));
+    AImageList.BeginUpdate();
+    try {
+      AImageList.Add(bitmap);
+    } catch (...) {
+      AImageList.EndUpdate();
+      os::FreeBitmap(bitmap);
+      throw;
+    }
+    AImageList.EndUpdate();
+    os::FreeBitmap(bitmap);
+  }
+}
 
-HWND TWin32CL::HandleFromExeFileName(const String& AFileName) {
+TProcessEntry32 TWin32CL::ProcessEntryFromHandle(TWindowHandle AHandle) { return os::ProcessEntryOfWindow(AHandle); }
+
+TWindowHandle TWin32CL::HandleFromExeFileName(const String& AFileName) {
   THandleFromExeName state;
   state.ExeFileName = AFileName;
   os::EnumerateTopLevelWindows(HandleFromExeNameVisit, &state);
   return state.Handle;
 }
 
-bool TWin32CL::ForceForegroundWindow(HWND AHandle) {
+bool TWin32CL::ForceForegroundWindow(TWindowHandle AHandle) {
   os::BringToForeground(AHandle);
   return true;
 }
@@ -116,7 +133,7 @@ bool TWin32CL::HasWriteAccess(const String& APath) {
     // name stands in the current folder.
     std::size_t last = APath.find_last_of(kPathDelims);
     String folder = last == String::npos ? String() : APath.substr(0, last + 1);
-    if (!folder.empty() && folder.back() != kPathDelim && folder.back() != '/') folder += kPathDelim;
+    if (!folder.empty() && folder.back() != PathDelim && folder.back() != '/') folder += PathDelim;
     return os::ProbeFileCreation(folder + std::to_string(guid.D1) + ".tmp");
   } catch (...) {
     return false;
@@ -127,9 +144,9 @@ bool TWin32CL::IsDebuggerAttached() { return os::DebuggerAttached(); }
 
 void TWin32CL::RaiseLastOSError(const String& AClass, const String& AProcedure, const String& ADescription,
                                 const String& AMethod, const String& ALib) {
-  const int code = os::LastOSErrorCode();
+  const int code = LastOSError();
   if (code == 0) return;
-  const String error = os::OSErrorMessage(code);
+  const String error = SysErrorMessage(code);
   if (AMethod.empty() && ALib.empty())
     throw EMirvanoException::CreateFmt(AClass, AProcedure, "%s: %s", {ADescription, error});
   throw EMirvanoException::CreateFmt(AClass, AProcedure, "%s: %s\rmethod %s in %s library.",

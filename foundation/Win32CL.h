@@ -14,6 +14,7 @@
 #include "foundation/SystemTL.h"
 #include "platform/os/Desktop.h"
 #include "platform/os/Resources.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
 // windows.h maps this name to its wide form by a macro, which would rename the
@@ -24,13 +25,26 @@
 
 namespace mirvano {
 
-using HWND = os::TWindowHandle;
+using TWindowHandle = os::TWindowHandle;
 using TProcessEntry32 = os::TProcessEntry;
+
+// A missing resource of the program file ("Resource <name> not found").
+MIRVANO_DECLARE_EXCEPTION(EResNotFound, Exception);
+
+// What LoadImagesFromRessource needs of an image list.
+class IImageList {
+ public:
+  virtual ~IImageList() = default;
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+  // Appends a copy of the bitmap; answers its index.
+  virtual int Add(os::TBitmapHandle image) = 0;
+};
 
 // The search state of HandleFromExeFileName.
 struct THandleFromExeName {
   String ExeFileName;
-  HWND Handle = 0;
+  TWindowHandle Handle = 0;
 };
 
 class TWin32CL : public TBaseCL {
@@ -63,14 +77,19 @@ class TWin32CL : public TBaseCL {
   // The version of a file; zero with empty texts when it has no version
   // resource.
   static TVersionNumber GetFileVersion(const String& AFileName);
+  // For every name of AStringList, in order: the bitmap resource of that
+  // name of the host program's executable, appended to AImageList inside a
+  // begin-update/end-update pair. A missing resource raises EResNotFound;
+  // the images added before it stay.
+  static void LoadImagesFromRessource(IImageList& AImageList, const TStrings& AStringList);
   // The process snapshot entry of the process owning the window; when the walk
   // ends without it, the last entry read.
-  static TProcessEntry32 ProcessEntryFromHandle(HWND AHandle);
+  static TProcessEntry32 ProcessEntryFromHandle(TWindowHandle AHandle);
   // The first top-level window whose process's executable file name equals
   // AFileName, ignoring case; 0 when none.
-  static HWND HandleFromExeFileName(const String& AFileName);
+  static TWindowHandle HandleFromExeFileName(const String& AFileName);
   // Brings the window to the foreground; always true.
-  static bool ForceForegroundWindow(HWND AHandle);
+  static bool ForceForegroundWindow(TWindowHandle AHandle);
   // Whether the folder of APath (the part up to its last delimiter) accepts a
   // new file: a probe file is created, written and deleted there.
   static bool HasWriteAccess(const String& APath);

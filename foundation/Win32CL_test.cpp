@@ -12,6 +12,7 @@
 
 #include "foundation/SystemTL.h"
 #include "platform/os/Environment.h"
+#include "platform/rtl/Classes.h"
 
 namespace mirvano {
 namespace {
@@ -197,6 +198,30 @@ TEST(Win32CL, MissingFacilitiesAnswerTheirEmptyResults) {
   EXPECT_EQ(TWin32CL::ProcessEntryFromHandle(1234).ProcessID, 0u);
   EXPECT_TRUE(TWin32CL::ForceForegroundWindow(1234));
   EXPECT_FALSE(TWin32CL::IsDebuggerAttached());
+}
+
+class TRecordingImageList : public IImageList {
+ public:
+  void BeginUpdate() override { ++Begins; }
+  void EndUpdate() override { ++Ends; }
+  int Add(os::TBitmapHandle) override { return Added++; }
+  int Begins = 0, Ends = 0, Added = 0;
+};
+
+TEST(Win32CL, LoadImagesFromRessourceRaisesForMissingBitmaps) {
+  TRecordingImageList images;
+  TStringList names;
+  TWin32CL::LoadImagesFromRessource(images, names);  // nothing to load
+  names.Add("BOOKING_PLAN");
+  names.Add("FOLIO");
+  try {
+    TWin32CL::LoadImagesFromRessource(images, names);
+    ADD_FAILURE() << "no exception";
+  } catch (const EResNotFound& e) {
+    EXPECT_EQ(e.Message(), "Resource BOOKING_PLAN not found");
+  }
+  EXPECT_EQ(images.Added, 0);
+  EXPECT_EQ(images.Begins, images.Ends);
 }
 
 TEST(Win32CL, RaiseLastOSErrorReportsPendingError) {

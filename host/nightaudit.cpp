@@ -27,7 +27,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -162,11 +166,14 @@ void Put(std::vector<std::uint8_t>& record, std::size_t offset, T value) {
 
 // --- the library ------------------------------------------------------------------
 
-using TRecordRoutine = std::uint8_t (*)(std::uint8_t*);
-using TReferenceRoutine = std::uint8_t (*)(std::uint8_t**);
-using TSetRoutine = std::uint8_t (*)(std::uint8_t**, std::int32_t);
-using TIgnoredRoutine = std::uint8_t (*)(void*);
-using TDecSepRoutine = char16_t (*)(char16_t);
+#ifdef _WIN32
+#define HOST_STDCALL __stdcall
+#else
+#define HOST_STDCALL
+#endif
+using TRecordRoutine = std::uint8_t(HOST_STDCALL*)(std::uint8_t*);
+using TReferenceRoutine = std::uint8_t(HOST_STDCALL*)(std::uint8_t**);
+using TSetRoutine = std::uint8_t(HOST_STDCALL*)(std::uint8_t**, std::int32_t);
 
 const char* const kRoutineNames[] = {
     "SetBookKeepingVars", "OpenBookKeepingFile", "WriteBookKeepingHeader", "WriteBookKeepingLine",
@@ -175,25 +182,51 @@ const char* const kRoutineNames[] = {
     "CloseInvoiceFile", "OpenCustomerFile", "WriteCustomerHeader", "WriteCustomerLine",
     "WriteCustomerFooter", "CloseCustomerFile"};
 
+// The export library, loaded by its path; its routines resolved by name.
 class TLibrary {
  public:
   explicit TLibrary(const std::string& path) {
+#ifdef _WIN32
+    handle_ = LoadLibraryA(path.c_str());
+    if (handle_ == nullptr)
+      throw std::runtime_error("cannot load the library " + path + " (error " +
+                               std::to_string(GetLastError()) + ")");
+#else
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) throw std::runtime_error(std::string("cannot load the library: ") + dlerror());
+#endif
     for (const char* name : kRoutineNames)
-      if (dlsym(handle_, name) == nullptr)
-        throw std::runtime_error(std::string("the library has no routine ") + name);
+      if (Symbol(name) == nullptr) throw std::runtime_error(std::string("the library has no routine ") + name);
   }
   ~TLibrary() {
+#ifdef _WIN32
+    if (handle_ != nullptr) FreeLibrary(handle_);
+#else
     if (handle_ != nullptr) dlclose(handle_);
+#endif
   }
+  TLibrary(const TLibrary&) = delete;
+  TLibrary& operator=(const TLibrary&) = delete;
+
   template <class T>
   T Routine(const char* name) const {
-    return reinterpret_cast<T>(dlsym(handle_, name));
+    return reinterpret_cast<T>(Symbol(name));
   }
 
  private:
+  void* Symbol(const char* name) const {
+#ifdef _WIN32
+    return reinterpret_cast<void*>(GetProcAddress(handle_, name));
+#else
+    return dlsym(handle_, name);
+#endif
+  }
+
+#ifdef _WIN32
+  HMODULE handle_ = nullptr;
+#else
   void* handle_ = nullptr;
+#endif
 };
 
 void Check(std::uint8_t ok, const char* routine) {
@@ -236,7 +269,7 @@ int main(int argc, char** argv) {
 
   try {
     // The library is loaded by its path as given, before any change of folder.
-    if (library.find('/') == std::string::npos) library = "./" + library;
+    if (library.find_first_of("/\\") == std::string::npos) library = "./" + library;
     TLibrary lib(library);
     if (!workDir.empty()) {
       mirvano::ForceDirectories(workDir);
@@ -265,12 +298,15 @@ int main(int argc, char** argv) {
 
     const std::string cwd = mirvano::GetCurrentDir();
     const std::string folder = mirvano::AnsiToUtf8(day.ExportFolder);
-    const std::string exportDir =
-        !folder.empty() && folder[0] == '/' ? folder : cwd + "/" + folder;
+    const std::string exportDir = !folder.empty() && (folder[0] == '/' || folder[0] == '\\' ||
+                                                      (folder.size() > 1 && folder[1] == ':'))
+                                      ? folder
+                                      : cwd + mirvano::PathDelim + folder;
     std::cout << "night audit of " << dayFile << ": " << day.Postings.size()
               << " postings exported\n";
     ListFolder(exportDir, "export files");
-    if (mirvano::DirectoryExists(cwd + "/Logs")) ListFolder(cwd + "/Logs", "daily log");
+    const std::string logs = cwd + mirvano::PathDelim + "Logs";
+    if (mirvano::DirectoryExists(logs)) ListFolder(logs, "daily log");
   } catch (const std::exception& e) {
     std::cerr << "nightaudit: " << e.what() << "\n";
     return 1;

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the library and the host stand-in, then runs the night audit on the example day.
+# Builds the library and the host stand-in, then runs the night audit on the
+# example day (the last day of a month, beside the daily files of two earlier
+# days, so the month's files are merged) and shows where the files went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,6 +10,9 @@ cmake --build --preset default --target nightaudit Export_Economy_MolnvardeTorns
 out="${1:-build/demo}"
 rm -rf "$out"
 mkdir -p "$out"
-cp -r host/examples/export "$out/" 2>/dev/null || true
+cp -r host/examples/export "$out/"
 build/default/host/nightaudit --library build/default/Export_Economy_MolnvardeTornsund.so \
   --work-dir "$out" host/examples/day.json
+echo
+echo "monthly file $out/export/202611.TXT (Windows-1252, shown in UTF-8):"
+iconv -f WINDOWS-1252 -t UTF-8 "$out/export/202611.TXT" | tr -d '\r' || cat "$out/export/202611.TXT"

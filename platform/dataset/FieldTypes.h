@@ -10,7 +10,8 @@ enum TFieldType : unsigned char {
   ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString,
   ftLargeint, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob, ftVariant,
   ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar, ftWideMemo,
-  ftOraTimeStamp, ftOraInterval, ftLongWord, ftShortint, ftByte, ftExtended
+  ftOraTimeStamp, ftOraInterval, ftLongWord, ftShortint, ftByte, ftExtended, ftConnection,
+  ftParams, ftStream, ftTimeStampOffset, ftObject, ftSingle
 };
 
 }  // namespace mirvano

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/os/FileSystem.h"
 #include "platform/os/Machine.h"
 
 #ifdef _WIN32
@@ -14,7 +15,6 @@
 #include "platform/os/WinText.h"
 #else
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -28,15 +28,11 @@ std::shared_ptr<IEnvironmentStore> gStore;
 #ifndef _WIN32
 bool Fits(const std::string& text, std::size_t bufferChars) { return Utf16Length(text) + 1 <= bufferChars; }
 
-// Opens or creates the folders above `file`; false when it cannot.
+// Opens or creates the folder of `file`; false when it cannot.
 bool EnsureFolder(const std::string& file) {
   std::size_t slash = file.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return true;
-  std::string folder = file.substr(0, slash);
-  struct stat st {};
-  if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  if (!EnsureFolder(folder)) return false;
-  return mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
+  return ForceDirectories(file.substr(0, slash));
 }
 
 // NAME=VALUE lines; the variable's line is replaced or appended.

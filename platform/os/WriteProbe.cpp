@@ -1,8 +1,5 @@
 #include "platform/os/WriteProbe.h"
 
-#include <cerrno>
-#include <cstring>
-
 #ifdef _WIN32
 #include <windows.h>
 
@@ -28,18 +25,6 @@ bool ProbeFileCreation(const std::string& fileName) {
   return ok;
 }
 
-int LastOSErrorCode() { return static_cast<int>(GetLastError()); }
-
-std::string OSErrorMessage(int code) {
-  wchar_t* buffer = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-  std::string text = n != 0 ? NarrowToUtf8(buffer, static_cast<int>(n)) : std::string();
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
 #else
 
 bool ProbeFileCreation(const std::string& fileName) {
@@ -50,14 +35,6 @@ bool ProbeFileCreation(const std::string& fileName) {
   ok = (::close(fd) == 0) && ok;
   ::unlink(fileName.c_str());
   return ok;
-}
-
-int LastOSErrorCode() { return errno; }
-
-std::string OSErrorMessage(int code) {
-  char buffer[256] = {};
-  // GNU strerror_r answers the text (which need not be in the buffer).
-  return strerror_r(code, buffer, sizeof buffer);
 }
 
 #endif

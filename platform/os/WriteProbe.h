@@ -10,9 +10,4 @@ namespace mirvano::os {
 // and deletes it. True only when the file was created and written.
 bool ProbeFileCreation(const std::string& fileName);
 
-// The code and the system's text of the calling thread's last operating-system
-// error (GetLastError on Windows, errno on Linux); code 0 when none is set.
-int LastOSErrorCode();
-std::string OSErrorMessage(int code);
-
 }  // namespace mirvano::os

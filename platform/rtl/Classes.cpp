@@ -534,6 +534,14 @@ bool TStringList::Find(const String& s, int& index) const {
   return found;
 }
 
+void TStringList::Exchange(int a, int b) {
+  Check(a);
+  Check(b);
+  Changing();
+  std::swap(items_[a], items_[b]);
+  Changed();
+}
+
 int TStringList::IndexOf(const String& s) const {
   if (!sorted_) return TStrings::IndexOf(s);
   int index;

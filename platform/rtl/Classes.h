@@ -73,7 +73,7 @@ class TStrings : public TObject {
   virtual int IndexOf(const String& s) const;
   int IndexOfName(const String& name) const;
   int IndexOfObject(const TObject* object) const;
-  void Exchange(int a, int b);
+  virtual void Exchange(int a, int b);
   void Move(int from, int to);
   bool Equals(const TStrings& other) const;
 
@@ -145,6 +145,8 @@ class TStringList : public TStrings {
   int Add(const String& s) override { return AddObject(s, nullptr); }
   int AddObject(const String& s, TObject* object) override;
   int IndexOf(const String& s) const override;
+  // Swaps two lines with their objects (allowed on a sorted list too).
+  void Exchange(int a, int b) override;
   int CompareStrings(const String& a, const String& b) const override;
 
   // Binary search of a sorted list: true when found; `index` is the first

@@ -175,6 +175,28 @@ TEST(StringListTest, UpdateBracketsNotifyOnce) {
   EXPECT_EQ(calls, (std::vector<String>{"changing", "change"}));
 }
 
+TEST(StringListTest, AssignMoveAndExchange) {
+  TObject a, b;
+  TStringList source;
+  source.Delimiter = ';';
+  source.AddObject("x", &a);
+  source.AddObject("y", &b);
+  source.Add("z");
+  TStringList copy;
+  copy.Add("old");
+  copy.Assign(source);
+  EXPECT_TRUE(copy.Equals(source));
+  EXPECT_EQ(copy.Delimiter, ';');
+  EXPECT_EQ(copy.Objects(1), &b);
+  copy.Move(0, 2);
+  EXPECT_EQ(Lines(copy), (std::vector<String>{"y", "z", "x"}));
+  EXPECT_EQ(copy.Objects(2), &a);
+  copy.Exchange(0, 2);
+  EXPECT_EQ(Lines(copy), (std::vector<String>{"x", "z", "y"}));
+  EXPECT_EQ(copy.Objects(0), &a);
+  EXPECT_THROW(copy.Exchange(0, 3), EListError);
+}
+
 TEST(ListTest, GrowsAndChecksBounds) {
   TList list;
   int a = 1, b = 2;

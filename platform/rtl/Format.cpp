@@ -22,6 +22,11 @@ String TVarRec::AsText() const {
   }
 }
 
+const Variant& TVarRec::AsVariant() const {
+  static const Variant* const empty = new Variant();
+  return variant_ ? *variant_ : *empty;
+}
+
 TVarRec TVarRec::Text(TVarRecType type, String text) {
   TVarRec r(std::move(text));
   r.type_ = type;
@@ -399,19 +404,18 @@ String FormatSection(const String& section, const TDecimal& source, bool negativ
   }
   while (static_cast<int>(fracText.size()) > fracZeros && !fracText.empty() && fracText.back() == '0')
     fracText.pop_back();
-  if (thousands && !scientific && intText.size() > 3) {
-    String grouped, sep = SeparatorText(fs.ThousandSeparator);
-    int n = static_cast<int>(intText.size());
-    for (int i = 0; i < n; ++i) {
-      if (i > 0 && (n - i) % 3 == 0) grouped += sep;
-      grouped += intText[i];
-    }
-    intText = grouped;
-  }
-  // Lay the pattern out: literals stay in place, the integer part goes at the
-  // first integer placeholder, the fraction at the decimal point.
+  // Lay the pattern out: literals stay in place; the integer digits fill the
+  // integer placeholders from the right, the ones beyond them go at the first
+  // placeholder; the fraction digits fill the fraction placeholders.
   String out = negativeSign && !(d.Digits.empty()) ? "-" : "";
-  bool intDone = false, fracDone = false;
+  const String thousandSep = SeparatorText(fs.ThousandSeparator);
+  const int n = static_cast<int>(intText.size());
+  auto emitDigit = [&](int q) {
+    out += intText[q];
+    if (thousands && !scientific && q < n - 1 && (n - 1 - q) % 3 == 0) out += thousandSep;
+  };
+  int intPlaceholder = 0, fracPlaceholder = 0;
+  bool afterPoint = false, pointDone = false;
   quote = 0;
   for (size_t i = 0; i < section.size(); ++i) {
     char c = section[i];
@@ -424,27 +428,27 @@ String FormatSection(const String& section, const TDecimal& source, bool negativ
     }
     if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '0' || c == '#' || c == ',') {
-      if (!intDone && c != ',') {
-        out += intText;
-        intDone = true;
+    } else if ((c == '0' || c == '#') && !afterPoint) {
+      int j = n - intDigits + intPlaceholder;  // digit for this placeholder
+      if (intPlaceholder == 0)
+        for (int q = 0; q < j; ++q) emitDigit(q);
+      if (j >= 0) emitDigit(j);
+      ++intPlaceholder;
+    } else if ((c == '0' || c == '#') && afterPoint) {
+      if (fracPlaceholder < static_cast<int>(fracText.size())) out += fracText[fracPlaceholder];
+      ++fracPlaceholder;
+    } else if (c == ',') {
+      // thousands marker: the separators come with the digits
+    } else if (c == '.' && !afterPoint) {
+      afterPoint = true;
+      if (intPlaceholder == 0) {
+        for (int q = 0; q < n; ++q) emitDigit(q);
+        intPlaceholder = intDigits;
       }
-    } else if (c == '.') {
-      if (!intDone) {
-        out += intText;
-        intDone = true;
-      }
-      if (!fracDone && !fracText.empty()) out += SeparatorText(fs.DecimalSeparator) + fracText;
-      fracDone = true;
-      // skip the fraction placeholders
-      while (i + 1 < section.size() && (section[i + 1] == '0' || section[i + 1] == '#' || section[i + 1] == ','))
-        ++i;
+      if (!pointDone && !fracText.empty()) out += SeparatorText(fs.DecimalSeparator);
+      pointDone = true;
     } else if (scientific && (c == 'E' || c == 'e') && i + 1 < section.size() &&
                (section[i + 1] == '+' || section[i + 1] == '-')) {
-      if (!intDone) {
-        out += intText;
-        intDone = true;
-      }
       out += c;
       out += expText;
       i += 1;
@@ -453,7 +457,8 @@ String FormatSection(const String& section, const TDecimal& source, bool negativ
       out += c;
     }
   }
-  if (!intDone) out += intText;
+  if (intPlaceholder == 0)
+    for (int q = 0; q < n; ++q) emitDigit(q);
   return out;
 }
 
@@ -656,6 +661,29 @@ class TFormatter {
     return args_[argIndex_++];
   }
 
+  // The next argument for a directive of `type`; a variant is read as the
+  // plain value the directive wants.
+  TVarRec Take(char type) {
+    const TVarRec& a = Next();
+    if (a.VType() != vtVariant) return a;
+    const Variant& v = a.AsVariant();
+    switch (type) {
+      case 'S':
+        return TVarRec(VarToStr(v));
+      case 'D':
+      case 'U':
+      case 'X':
+        if (!v.IsOrdinal()) Invalid();
+        return TVarRec(static_cast<long long>(v.AsInt64()));
+      case 'P':
+        Invalid();
+      default:
+        if (v.VarType() == varCurrency) return TVarRec(v.AsCurrency());
+        if (!v.IsNumeric() && v.VarType() != varDate) Invalid();
+        return TVarRec(v.AsExtended());
+    }
+  }
+
   // Digits, or "*" taking an integer argument. False when neither is there.
   bool ReadNumber(size_t& i, int& value) {
     if (i < pattern_.size() && pattern_[i] == '*') {
@@ -684,7 +712,7 @@ class TFormatter {
   String Directive(char type, int precision) {
     switch (type) {
       case 'D': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         if (!a.IsInteger()) Invalid();
         if (a.IsUnsigned()) return ZeroPad(std::to_string(static_cast<UInt64>(a.AsInt64())), precision);
         Int64 v = a.AsInt64();
@@ -692,14 +720,14 @@ class TFormatter {
         return (v < 0 ? "-" : "") + ZeroPad(std::to_string(mag), precision);
       }
       case 'U': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         if (!a.IsInteger()) Invalid();
         UInt64 v = static_cast<UInt64>(a.AsInt64());
         if (a.VType() == vtInteger) v &= 0xFFFFFFFFULL;
         return ZeroPad(std::to_string(v), precision);
       }
       case 'X': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         if (!a.IsInteger()) Invalid();
         UInt64 v = static_cast<UInt64>(a.AsInt64());
         if (a.VType() == vtInteger) v &= 0xFFFFFFFFULL;
@@ -710,7 +738,7 @@ class TFormatter {
       case 'G':
       case 'N':
       case 'M': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         TFloatFormat format;
         int prec, digits;
         switch (type) {
@@ -725,13 +753,13 @@ class TFormatter {
         Invalid();
       }
       case 'P': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         if (a.VType() != vtPointer && a.VType() != vtObject) Invalid();
         return IntToHex(static_cast<Int64>(reinterpret_cast<std::uintptr_t>(a.AsPointer())),
                         static_cast<int>(sizeof(void*) * 2));
       }
       case 'S': {
-        const TVarRec& a = Next();
+        const TVarRec a = Take(type);
         if (!a.IsText()) Invalid();
         String text = a.AsText();
         if (precision >= 0 && precision < Length(text)) text = Copy(text, 1, precision);

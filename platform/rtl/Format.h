@@ -9,11 +9,13 @@
 #include <concepts>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
 
 namespace mirvano {
 
@@ -79,6 +81,8 @@ class TVarRec {
   TVarRec(const TObject* v) : type_(vtObject), pointer_(v) {}
   TVarRec(const void* v) : type_(vtPointer), pointer_(v) {}
   TVarRec(std::nullptr_t) : type_(vtPointer) {}
+  // A copy of the variant (vtVariant).
+  TVarRec(const Variant& v) : type_(vtVariant), variant_(std::make_shared<const Variant>(v)) {}
 
   TVarRecType VType() const { return type_; }
   bool IsInteger() const { return type_ == vtInteger || type_ == vtInt64; }
@@ -98,6 +102,8 @@ class TVarRec {
   String AsText() const;
   const void* AsPointer() const { return pointer_; }
   const TObject* AsObject() const { return static_cast<const TObject*>(pointer_); }
+  // The variant of vtVariant (Empty for other kinds).
+  const Variant& AsVariant() const;
 
   // A text value with an explicit text tag (vtString for a short string).
   static TVarRec Text(TVarRecType type, String text);
@@ -109,6 +115,7 @@ class TVarRec {
   long double float_ = 0;
   const void* pointer_ = nullptr;
   String text_;
+  std::shared_ptr<const Variant> variant_;
 };
 
 using TVarRecs = std::vector<TVarRec>;
@@ -116,6 +123,8 @@ using TVarRecs = std::vector<TVarRec>;
 // Builds text from `pattern`: "%" [index ":"] ["-"] [width] ["." precision]
 // type, with the types d u x e f g n m p s (either case), "*" for index,
 // width or precision taken from the arguments, and "%%" for a percent sign.
+// A variant argument serves "s" through VarToStr, the integer types when it
+// holds an integer and the float types when it holds a number.
 // A directive that does not fit its argument raises EConvertError
 // "Format '<pattern>' invalid or incompatible with argument"; a missing
 // argument raises EConvertError "No argument for format '<pattern>'".

@@ -132,6 +132,12 @@ TEST_F(FormatTest, FormatFloatPatterns) {
       {"0.00E+00", 12345, "1.23E+04"},
       {"\"Kr\" 0.00", 5, "Kr 5.00"},
       {"", 1.5, "1.5"},
+      {"000-000", 123456, "123-456"},
+      {"(000) 000", 1234567, "(1234) 567"},
+      {"#,##0", 1234567, "1,234,567"},
+      {"#,##0", 0, "0"},
+      {"#.##", 0, ""},
+      {"#,##0.00 'kr'", -1234.5, "-1,234.50 kr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -185,6 +191,23 @@ TEST(TVarRecTest, TagsFollowThePlatform) {
   EXPECT_EQ(TVarRec(&o).VType(), vtObject);
   int x = 0;
   EXPECT_EQ(TVarRec(static_cast<const void*>(&x)).VType(), vtPointer);
+}
+
+}  // namespace
+}  // namespace mirvano
+
+namespace mirvano {
+namespace {
+
+TEST(FormatVariantTest, VariantArgumentsServeTheirDirectives) {
+  TPinnedFormatSettings pinned(InvariantFormatSettings());
+  EXPECT_EQ(Format("%s|%s|%s", {Variant(5), Variant::Null(), Variant("x")}), "5||x");
+  EXPECT_EQ(Format("%d %.1f", {Variant(7), Variant(2.25)}), "7 2.3");
+  EXPECT_EQ(Format("%m", {Variant(Currency(3))}), "\xC2\xA4" "3.00");
+  EXPECT_THROW(Format("%d", {Variant("7")}), EConvertError);
+  TVarRec copy = Variant("kept");
+  EXPECT_EQ(copy.VType(), vtVariant);
+  EXPECT_EQ(copy.AsVariant().AsString(), "kept");
 }
 
 }  // namespace

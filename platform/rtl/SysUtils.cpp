@@ -75,7 +75,7 @@ bool ParseInteger(const String& text, UInt64 limitPos, UInt64 limitNeg, Int64& o
     else
       v = magnitude > limitPos ? static_cast<Int64>(magnitude) - static_cast<Int64>(hexLimit + 1)
                                : static_cast<Int64>(magnitude);
-    out = negative ? -v : v;
+    out = negative ? static_cast<Int64>(UInt64(0) - static_cast<UInt64>(v)) : v;
     return true;
   }
   if (negative ? magnitude > limitNeg : magnitude > limitPos) return false;

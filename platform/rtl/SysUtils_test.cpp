@@ -41,6 +41,8 @@ TEST(SysUtilsTest, StrToIntRaisesConvertErrorWithPlatformText) {
   }
   EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
   EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);
+  EXPECT_EQ(StrToInt64("-$8000000000000000"), INT64_MIN);
+  EXPECT_EQ(StrToInt64("$FFFFFFFFFFFFFFFF"), -1);
 }
 
 TEST(SysUtilsTest, IntToStrAndHex) {

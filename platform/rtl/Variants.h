@@ -43,6 +43,8 @@ class Variant {
   Variant(std::uint16_t v) : type_(varWord), int_(v) {}
   Variant(std::uint32_t v) : type_(varLongWord), int_(v) {}
   Variant(long v) : type_(sizeof(long) == 4 ? varInteger : varInt64), int_(v) {}
+  Variant(unsigned long v)
+      : type_(sizeof(unsigned long) == 4 ? varLongWord : varUInt64), int_(static_cast<Int64>(v)) {}
   Variant(long long v) : type_(varInt64), int_(v) {}
   Variant(unsigned long long v) : type_(varUInt64), int_(static_cast<Int64>(v)) {}
   Variant(bool v) : type_(varBoolean), int_(v ? 1 : 0) {}
