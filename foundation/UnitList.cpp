@@ -10,6 +10,7 @@
 #include "foundation/WareTL.h"
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
+#include "data/PoolableState.h"
 
 namespace mirvano {
 
@@ -43,6 +44,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
        &MirvanoBroadcaster::TUnitController::Finalization},
       {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
+      {"PoolableState", &PoolableState::StartUp, &PoolableState::ShutDown},
   };
   return *units;
 }
