@@ -1,5 +1,9 @@
 #include "data/DataComponents.h"
 
+#ifdef _WIN32
+#include <objbase.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -63,6 +67,33 @@ int CarriedInteger(const TStrings& AList, int AIndex) {
 TObject* CarryInteger(int AValue) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(AValue)); }
 
 }  // namespace
+
+// ---- unit start and stop -----------------------------------------------------
+
+namespace DataComponents {
+
+#ifdef _WIN32
+namespace {
+bool gComInitialized = false;
+}
+
+void Initialization() {
+  if (gComInitialized) return;
+  // S_FALSE (already initialised on this thread) also needs its release.
+  gComInitialized = SUCCEEDED(CoInitialize(nullptr));
+}
+
+void Finalization() {
+  if (!gComInitialized) return;
+  gComInitialized = false;
+  CoUninitialize();
+}
+#else
+void Initialization() {}
+void Finalization() {}
+#endif
+
+}  // namespace DataComponents
 
 // ---- free routines ----------------------------------------------------------
 
@@ -178,20 +209,24 @@ String TFieldNames::GetNames() const {
 
 // ---- TExtQuery: construction --------------------------------------------------
 
+void TExtQuery::NameAfterClass() {
+  if ((ComponentState() & csDesigning) != 0) return;
+  String base = ClassName();
+  if (!base.empty() && base[0] == 'T') base.erase(0, 1);
+  if (base.empty()) base = "Dummy";
+  SetName(String());
+  auto taken = [this](const String& name) {
+    for (const TComponent* c = this; c != nullptr; c = c->Owner())
+      if (c->FindComponent(name) != nullptr) return true;
+    return false;
+  };
+  String name = base;
+  for (int i = 1; taken(name); ++i) name = Format("%s%d", {base, i});
+  SetName(name);
+}
+
 TExtQuery::TExtQuery(TComponent* AOwner, TXState* AState) : TBaseQuery(AOwner, AState) {
-  if ((ComponentState() & csDesigning) == 0) {
-    String base = ClassName();
-    if (!base.empty() && base[0] == 'T') base.erase(0, 1);
-    if (base.empty()) base = "Dummy";
-    auto taken = [this](const String& name) {
-      for (const TComponent* c = this; c != nullptr; c = c->Owner())
-        if (c->FindComponent(name) != nullptr) return true;
-      return false;
-    };
-    String name = base;
-    for (int i = 1; taken(name); ++i) name = Format("%s%d", {base, i});
-    SetName(name);
-  }
+  NameAfterClass();
   FSelectSQL = std::make_unique<TStringListFX>(this);
   FWhereSQL = std::make_unique<TStringListFX>(this);
   AfterScroll = [this](TDbxDataSet*) { Scrolled(); };

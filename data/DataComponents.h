@@ -273,6 +273,13 @@ class TExtQuery : public TBaseQuery {
   TvxObserver* ClientObserver() const { return FClientObserver.get(); }
 
  protected:
+  // Names the component after its run-time class: the class name without a
+  // leading "T" ("Dummy" when nothing is left), numbered from 1 when the
+  // query or an owner up its chain already owns a component of that name.
+  // The constructor of TExtQuery runs it with its own class name; a subclass
+  // calls it again from its constructor to be named after itself.
+  void NameAfterClass();
+
   bool FieldsAdded = false;
   bool FSqlChanged = true;
   TExecSQLMode FExecSQLMode = esqlNone;
@@ -306,6 +313,14 @@ class TExtQuery : public TBaseQuery {
   bool FReconnectEnabled = true;
   std::vector<TProviderFlags> FProviderFlags;
 };
+
+// Unit start and stop: the start-up initialises the Windows COM library for
+// the loading thread, once per load; the shut-down releases it. Nothing to do
+// where there is no COM.
+namespace DataComponents {
+void Initialization();
+void Finalization();
+}  // namespace DataComponents
 
 // Base of the generated column facades: typed properties that call the
 // typed access of the query with the dictionary's column names.

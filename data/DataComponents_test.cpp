@@ -488,6 +488,26 @@ TEST_F(ExtQueryTest, StatementSetDirectlyRunsUnchangedOnTheGivenState) {
   EXPECT_EQ(a->State(), ReadOnly.get());
 }
 
+class TCustomerFX : public TExtQuery {
+ public:
+  TCustomerFX(TComponent* AOwner, TXState* AState) : TExtQuery(AOwner, AState) { NameAfterClass(); }
+  MIRVANO_CLASS_NAME(TCustomerFX)
+};
+
+TEST_F(ExtQueryTest, SubclassesAreNamedAfterTheirClass) {
+  TComponent form;
+  auto* a = new TCustomerFX(&form, Writable.get());
+  auto* b = new TCustomerFX(&form, Writable.get());
+  EXPECT_EQ(a->Name(), "CustomerFX");
+  EXPECT_EQ(b->Name(), "CustomerFX1");
+  auto c = CustomerQuery();
+  EXPECT_EQ(c->Name(), "ExtQuery");
+  TCustomerFX lone(nullptr, Writable.get());
+  lone.SetTableDef(c->TableDef());
+  lone.CreateSQL();
+  EXPECT_EQ(lone.SQL()[0], "/*TCustomerFX.CreateSQL*/ SELECT * FROM dbo.Customer WITH (NOLOCK) ");
+}
+
 // ---- opening and recovery ----
 
 TEST_F(ExtQueryTest, LockTimeOutUnderRowLockIsRetriedWithoutIt) {

@@ -8,6 +8,7 @@
 #include "foundation/Poolable.h"
 #include "foundation/SystemKL.h"
 #include "foundation/WareTL.h"
+#include "data/DataComponents.h"
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 
@@ -43,6 +44,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
        &MirvanoBroadcaster::TUnitController::Finalization},
       {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
+      {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
   };
   return *units;
 }
