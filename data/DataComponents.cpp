@@ -297,7 +297,14 @@ void TExtQuery::CreateSQL() {
   // 1. The select.
   if (FSelectSQL->Count() > 0) {
     sql.Assign(*FSelectSQL);
-  } else if (FTableDef && FExecSQLMode == esqlNone) {
+  } else if (!FTableDef || FExecSQLMode != esqlNone) {
+    // The caller's own statement. When it is still the text of the last
+    // build, that build's additions go first, so they are not added twice.
+    if (!FBuiltSQL.empty() && sql.Text() == FBuiltSQL)
+      sql.SetText(FCallerSQL);
+    else
+      FCallerSQL = sql.Text();
+  } else {
     sql.BeginUpdate();
     try {
       sql.Clear();
@@ -332,6 +339,7 @@ void TExtQuery::CreateSQL() {
     }
     if (FOptionFast > 0) sql.Add("OPTION (FAST " + IntToStr(FOptionFast) + ")");
   }
+  FBuiltSQL = sql.Text();
 }
 
 String TExtQuery::QualifiedFieldName(const TAttribute& A) const {

@@ -312,6 +312,10 @@ class TExtQuery : public TBaseQuery {
   std::unique_ptr<TvxObserver> FClientObserver;
   bool FReconnectEnabled = true;
   std::vector<TProviderFlags> FProviderFlags;
+  // A statement set by the caller, and the text the last build left, so
+  // that a rebuild starts again from the caller's text.
+  String FCallerSQL;
+  String FBuiltSQL;
 };
 
 // Unit start and stop: the start-up initialises the Windows COM library for

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "data/DbAdaptDBX.h"
+#include "data/MirvanoFX.h"
+#include "foundation/UnitList.h"
 #include "foundation/SystemTL.h"
 #include "platform/dbx/ScriptedServer_testutil.h"
 #include "platform/vcl/Dialogs.h"
@@ -508,6 +510,29 @@ TEST_F(ExtQueryTest, SubclassesAreNamedAfterTheirClass) {
   EXPECT_EQ(lone.SQL()[0], "/*TCustomerFX.CreateSQL*/ SELECT * FROM dbo.Customer WITH (NOLOCK) ");
 }
 
+TEST_F(ExtQueryTest, RebuildOfACallersStatementAddsTheCustomLinesOnce) {
+  TExtQuery q(nullptr, Writable.get());
+  q.SQL().Add("SELECT * FROM Transactions");
+  q.WhereSQL().Add("AND Payment = 0");
+  q.SetOptionFast(5);
+  q.CreateSQL();
+  const std::vector<String> built{"SELECT * FROM Transactions", "WHERE Payment = 0", "OPTION (FAST 5)"};
+  EXPECT_EQ(Lines(q.SQL()), built);
+  q.MarkSqlChanged();
+  q.CreateSQL();
+  EXPECT_EQ(Lines(q.SQL()), built);
+  q.WhereSQL().Add("AND Pieces > 1");
+  q.CreateSQL();
+  EXPECT_EQ(Lines(q.SQL()), (std::vector<String>{"SELECT * FROM Transactions", "WHERE Payment = 0",
+                                                 "AND Pieces > 1", "OPTION (FAST 5)"}));
+  // A new text from the caller is taken as it is.
+  q.SQL().SetText("SELECT 1");
+  q.MarkSqlChanged();
+  q.CreateSQL();
+  EXPECT_EQ(Lines(q.SQL()), (std::vector<String>{"SELECT 1", "WHERE Payment = 0", "AND Pieces > 1",
+                                                 "OPTION (FAST 5)"}));
+}
+
 // ---- opening and recovery ----
 
 TEST_F(ExtQueryTest, LockTimeOutUnderRowLockIsRetriedWithoutIt) {
@@ -728,6 +753,35 @@ TEST_F(ExtQueryTest, RelationWithoutDefinitionGoesToTheMessageSink) {
   EXPECT_EQ(shown, std::vector<String>{"Relation: TableDef not assigned!"});
   auto c = CustomerQuery();
   EXPECT_THROW(c->Relation("Nope"), Exception);
+}
+
+TEST_F(ExtQueryTest, RelationFromTheDictionary) {
+  StartUnits();
+  {
+    TExtQuery master(nullptr, Writable.get());
+    master.SetTableDef(MirvanoDef->TableByName("AccountVatGroup"));
+    master.SetAsInteger("PkAccountVatGroup", 3);  // closed: the criterion goes across
+    TExtQuery* related = master.Relation("Accounts");
+    ASSERT_NE(related, nullptr);
+    EXPECT_EQ(related->Owner(), &master);
+    EXPECT_EQ(related->State(), Writable.get());
+    EXPECT_EQ(related->TableDef()->TableName(), "Accounts");
+    EXPECT_EQ(related->GetAsInteger("FkAccountVatGroup"), 3);
+    EXPECT_EQ(master.Relation("Accounts"), related);
+    EXPECT_EQ(MirvanoDef->TableByName("Accounts")->GetItem("FkAccountVatGroup")->FieldValue.IsNull(), true);
+
+    auto def = CustomerDef();
+    def->GetItem("ADDRESSES")->FTableName = "NoSuchTable";
+    TExtQuery orphan(nullptr, Writable.get());
+    orphan.SetTableDef(def.get());
+    try {
+      orphan.Relation("ADDRESSES");
+      ADD_FAILURE();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "TExtQuery.Relation: Table 'NoSuchTable' of relation 'ADDRESSES' is not in the data dictionary!");
+    }
+  }
+  StopUnits();
 }
 
 TEST_F(ExtQueryTest, TableDefinitionCopyAndDeleteAttributes) {
