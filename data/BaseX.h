@@ -67,7 +67,9 @@ class TQueryProvider {
 class TBaseQuery : public TSQLQuery, public IState {
  public:
   // Bound to AState when given, otherwise to the default state; a subclass's
-  // constructor finds the state already bound.
+  // constructor finds the state already bound. The binding inside this
+  // constructor runs TBaseQuery::SetState: a subclass that overrides SetState
+  // and needs its own steps at construction calls it again in its body.
   explicit TBaseQuery(TComponent* AOwner, TXState* AState = nullptr);
   ~TBaseQuery() override;
   MIRVANO_CLASS_NAME(TBaseQuery)

@@ -8,6 +8,7 @@
 #include "foundation/Poolable.h"
 #include "foundation/SystemKL.h"
 #include "foundation/WareTL.h"
+#include "data/DataComponents.h"
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
@@ -45,6 +46,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
       {"PoolableState", &PoolableState::StartUp, &PoolableState::ShutDown},
+      {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
   };
   return *units;
 }

@@ -164,12 +164,12 @@ void TDbxDataSet::SetSQLConnection(TSQLConnection* connection) {
 
 void TDbxDataSet::SetActive(bool value) {
   if (value)
-    Open();
+    OpenCursor();
   else
-    Close();
+    CloseCursor();
 }
 
-void TDbxDataSet::Open() {
+void TDbxDataSet::OpenCursor() {
   if (FActive) return;
   TDbxResult result = OpenResult();
   if (!result.HasResultSet) throw TDbxError("Cursor not returned from Query");
@@ -181,7 +181,7 @@ void TDbxDataSet::Open() {
   First();
 }
 
-void TDbxDataSet::Close() {
+void TDbxDataSet::CloseCursor() {
   if (!FActive) return;
   FActive = false;
   FFields.clear();
@@ -194,29 +194,35 @@ void TDbxDataSet::First() {
   FRow = 0;
   FBof = true;
   FEof = FResult.Rows.empty();
+  if (AfterScroll) AfterScroll(this);
 }
 
 void TDbxDataSet::Next() {
+  if (FEof) return;
   FBof = false;
   if (FRow + 1 < FResult.Rows.size())
     ++FRow;
   else
     FEof = true;
+  if (AfterScroll) AfterScroll(this);
 }
 
 void TDbxDataSet::Prior() {
+  if (FBof) return;
   FEof = false;
   if (FRow > 0)
     --FRow;
   else
     FBof = true;
   if (FResult.Rows.empty()) FEof = true;
+  if (AfterScroll) AfterScroll(this);
 }
 
 void TDbxDataSet::Last() {
   FRow = FResult.Rows.empty() ? 0 : FResult.Rows.size() - 1;
   FEof = true;
   FBof = FResult.Rows.empty();
+  if (AfterScroll) AfterScroll(this);
 }
 
 TField* TDbxDataSet::FindField(const std::string& name) const {
@@ -239,13 +245,13 @@ const TDbxValue& TDbxDataSet::CurrentValue(size_t column) const {
 }
 
 void TDbxDataSet::ConnectionClosing() {
-  Close();
+  CloseCursor();
   Unprepare();
 }
 
 void TDbxDataSet::ConnectionDestroyed(TSQLConnection* connection) {
   if (connection != FConnection) return;
-  Close();
+  CloseCursor();
   Unprepare();
   FConnection = nullptr;
 }
@@ -285,6 +291,10 @@ void TSQLQuery::SetPrepared(bool value) {
     FStatement.reset();
     return;
   }
+  PrepareStatement();
+}
+
+void TSQLQuery::PrepareStatement() {
   TSQLConnection& connection = CheckConnection();
   try {
     FStatement = connection.Engine().Prepare(FParsed.PositionalSQL);

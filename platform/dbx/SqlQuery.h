@@ -142,9 +142,14 @@ class TDbxDataSet : public TComponent {
   virtual void SetSQLConnection(TSQLConnection* connection);
 
   bool Active() const { return FActive; }
-  void SetActive(bool value);
-  void Open();
-  void Close();
+  // Open and Close go through SetActive, which subclasses may override.
+  virtual void SetActive(bool value);
+  void Open() { SetActive(true); }
+  void Close() { SetActive(false); }
+
+  // Called after the cursor moved: after an open and after First, Last and
+  // every Next or Prior that was not already at the end it moves to.
+  std::function<void(TDbxDataSet* DataSet)> AfterScroll;
 
   void First();
   void Next();
@@ -175,6 +180,10 @@ class TDbxDataSet : public TComponent {
   virtual TDbxResult OpenResult() = 0;
   virtual void Unprepare() {}
   TSQLConnection& CheckConnection() const;
+  // The activation itself: runs the statement and reads the rows, or drops
+  // them.
+  void OpenCursor();
+  void CloseCursor();
   [[noreturn]] void RethrowMasked(const TDbxError& e) const;
 
  private:
@@ -207,6 +216,8 @@ class TSQLQuery : public TDbxDataSet {
   void SetPrepared(bool value);
   void Prepare() { SetPrepared(true); }
   void UnprepareStatement() { SetPrepared(false); }
+  // Prepares the statement on the engine; SetPrepared(true) calls it.
+  virtual void PrepareStatement();
 
   // Runs a statement without a result set; returns the rows affected.
   int64_t ExecSQL(bool execDirect = false);

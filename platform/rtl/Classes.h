@@ -169,8 +169,8 @@ class TStringList : public TStrings {
 
  protected:
   void SetUpdateState(bool updating) override;
-  void Changed();
-  void Changing();
+  virtual void Changed();
+  virtual void Changing();
 
  private:
   struct TItem {

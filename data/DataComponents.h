@@ -1,0 +1,340 @@
+// The extended query: a base query that holds a private copy of one table
+// definition and writes its own SQL from it.
+//
+// A caller states what it wants by putting values, null modes and operators
+// on the attributes of that copy (query by example), by choosing table hints
+// and a select mode, and, where the generated text is not enough, by giving
+// its own select part, condition lines and ORDER BY text. The statement is
+// built just before the query opens or prepares, and the attribute values are
+// bound to the statement's parameters by the column types. The same typed
+// calls read or write a column of the current row when the query is open, and
+// read or store a criterion when it is closed.
+//
+// An open that fails is classified by the server's text; a lock time-out
+// under a row lock is retried without it, and a lost connection is retried
+// after the state reconnects.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "data/BaseX.h"
+#include "data/DataClasses.h"
+#include "foundation/EnumSet.h"
+#include "foundation/vxObserver.h"
+#include "platform/dataset/ProviderFlags.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Variants.h"
+
+namespace mirvano {
+
+// A table hint of the reading statement.
+enum TSQLTableHint : unsigned char { sthNone, sthNoLock, sthRowLock, sthReadCommitted, sthReadPast };
+using TSQLTableHintSet = TEnumSet<TSQLTableHint, 5>;
+
+// How the query builds its statement and fields (several may be set):
+// smParam   conditions from the attributes (the default);
+// smNone    the single condition "WHERE 1=2": opens empty with the columns;
+// smAuto    persistent and lookup fields from the attributes on open;
+// smCustom  with smAuto, only the lookup fields;
+// smAllRelated  relations receive the keys of all master rows;
+// smNoIndex carried along, not read by the statement building.
+enum TSelectMode : unsigned char { smParam, smNone, smAuto, smCustom, smAllRelated, smNoIndex };
+using TSelectModeSet = TEnumSet<TSelectMode, 6>;
+
+// The write statement that a closed query has pending; esqlNone for reading.
+enum TExecSQLMode : unsigned char { esqlNone, esqlInsert, esqlUpdate, esqlDelete, esqlValues };
+
+// The hint clause for a hint set, with a blank before WITH and one after the
+// closing parenthesis: " WITH (NOLOCK) ", " WITH (UPDLOCK,ROWLOCK) ", ...
+String TableHintSQL(TSQLTableHintSet AHintSet);
+
+class TExtQuery;
+
+// A string list that marks its query's SQL changed after every change: the
+// select part and the condition lines of an extended query.
+class TStringListFX : public TStringList {
+ public:
+  explicit TStringListFX(TExtQuery* AQuery) : FQuery(AQuery) {}
+  MIRVANO_CLASS_NAME(TStringListFX)
+
+ protected:
+  void Changed() override;
+
+ private:
+  TExtQuery* FQuery;  // not owned
+};
+
+// One name of a TFieldNames list.
+class TFieldName : public TCollectionItem {
+ public:
+  using TCollectionItem::TCollectionItem;
+  MIRVANO_CLASS_NAME(TFieldName)
+  const String& FieldName() const { return FFieldName; }
+  void SetFieldName(const String& AValue) { FFieldName = AValue; }
+
+ private:
+  String FFieldName;
+};
+
+// A list of names parsed from a ";"-separated text. Each name is trimmed;
+// an empty name between separators is kept, a trailing separator adds none.
+class TFieldNames : public TCollection {
+ public:
+  TFieldNames() = default;
+  explicit TFieldNames(const String& FieldNames) { Parse(FieldNames); }
+  MIRVANO_CLASS_NAME(TFieldNames)
+
+  void Parse(const String& FieldNames);
+  TFieldName* Add(const String& AFieldName);
+  // Position of the first name equal to FieldName (ASCII letters without
+  // regard to case); -1 when none.
+  int IndexOf(const String& FieldName) const;
+  // A position outside the list raises EListError.
+  TFieldName* Items(int I) const { return static_cast<TFieldName*>(TCollection::Items(I)); }
+  TFieldName* operator[](int I) const { return Items(I); }
+  // Replaces the name of the item at I.
+  void SetItem(int I, const TFieldName& AValue) { Items(I)->SetFieldName(AValue.FieldName()); }
+  // The names joined with ";".
+  String GetNames() const;
+  void SetNames(const String& AValue) { Parse(AValue); }
+};
+
+// Money parameters. SetParamAsCurrency sets a BCD parameter as BCD, a
+// formatted BCD one as a decimal with 4 decimals and any other as currency.
+// SetParamAsFloat rounds AValue to 4 decimals (half to even, extended
+// precision) and sets the amount as SetParamAsCurrency does.
+void SetParamAsCurrency(TParam& AParam, Currency AValue);
+void SetParamAsFloat(TParam& AParam, double AValue);
+
+// A field value of the driver layer as a variant: Null, Boolean, integer,
+// float, currency (decimals with at most 4 places), text or date-time.
+Variant DbxValueToVariant(const TDbxValue& AValue);
+
+class TExtQuery : public TBaseQuery {
+ public:
+  // Bound to AState when given, otherwise to the module's default state. The
+  // query is named after its class without the leading "T" ("ExtQuery"),
+  // numbered when its owner chain already holds that name.
+  explicit TExtQuery(TComponent* AOwner, TXState* AState = nullptr);
+  // Closes the query; the state is never freed.
+  ~TExtQuery() override;
+  MIRVANO_CLASS_NAME(TExtQuery)
+
+  // ---- statement building -------------------------------------------------
+
+  // Builds the statement when the SQL has changed since the last build.
+  virtual void CreateSQL();
+  virtual void MarkSqlChanged() { FSqlChanged = true; }
+  bool SqlChanged() const { return FSqlChanged; }
+
+  String GetTableHintSQL() const { return TableHintSQL(FTableHintSet); }
+  TSQLTableHintSet TableHintSet() const { return FTableHintSet; }
+  void SetTableHintSet(TSQLTableHintSet AValue);
+  TSelectModeSet SelectMode() const { return FSelectMode; }
+  void SetSelectMode(TSelectModeSet AValue);
+  int OptionFast() const { return FOptionFast; }
+  void SetOptionFast(int AValue) { FOptionFast = AValue; }
+  TExecSQLMode ExecSQLMode() const { return FExecSQLMode; }
+
+  // The select part (stands in place of the generated SELECT when it has
+  // lines) and the custom condition lines ("AND ..." lines).
+  TStringListFX& SelectSQL() { return *FSelectSQL; }
+  TStringListFX& WhereSQL() { return *FWhereSQL; }
+  const String& OrderBySQL() const { return FOrderBySQL; }
+  // A non-empty text is used unchanged; an empty one returns the ORDER BY to
+  // the sort numbers of the attributes.
+  void SetOrderBySQL(const String& Value);
+  // Empties the statement, the select part, the condition lines and the
+  // ORDER BY text; with AClearSortOrder also the sort numbers.
+  void ClearSQL(bool AClearSortOrder);
+  void ClearSortOrder();
+
+  // Adds "AND <field> = :<param>" per position ("AND -1 <> :<param>" for
+  // the field name "?") to the condition lines.
+  void CreateParams(const String& AFieldNames, const String& AParamNames);
+  // The count select as the select part; Count reopens with it and answers
+  // the first field of the first row (0 without rows).
+  void SelectCount();
+  int Count();
+  void AddMappingField(const String& ALookUpField);
+  void AddMappingFieldStr();
+  // Binds AValue to the parameter AFieldName by the column type; a Null
+  // value binds nothing, a text is always bound as text.
+  void CreateParamSQL(const String& AFieldName, TFieldType ADataType, const Variant& AValue);
+
+  // ---- table definition ---------------------------------------------------
+
+  TTableDef* TableDef() const { return FTableDef.get(); }
+  // Copies the definition part of every attribute of ATableDef (criteria
+  // start empty); null drops the copy.
+  void SetTableDef(const TTableDef* ATableDef);
+  // Removes every attribute that is not a key and not named in the
+  // ";"-separated AFields (exact names).
+  void DeleteAttributes(const String& AFields);
+
+  // ---- typed access -------------------------------------------------------
+
+  String GetAsString(const String& F);
+  String GetAsCSV(const String& F) { return GetAsString(F); }
+  int GetAsInteger(const String& F);
+  bool GetAsBoolean(const String& F);
+  Currency GetAsCurrency(const String& F);
+  double GetAsFloat(const String& F);
+  TDateTime GetAsDateTime(const String& F);
+  TSQLTimeStamp GetAsSQLTimeStamp(const String& F);
+  // The field itself when open; null when closed.
+  TField* GetAsBlob(const String& F);
+  bool GetIsNull(const String& F);
+
+  void SetAsString(const String& F, const String& V);
+  void SetAsCSV(const String& F, const String& V);
+  void SetAsInteger(const String& F, int V);
+  void SetAsBoolean(const String& F, bool V);
+  void SetAsCurrency(const String& F, Currency V);
+  void SetAsFloat(const String& F, double V);
+  void SetAsDateTime(const String& F, TDateTime V);
+  void SetAsSQLTimeStamp(const String& F, const TSQLTimeStamp& V);
+  // Open: the field takes V's content; closed: nothing.
+  void SetAsBlob(const String& F, const TField* V);
+
+  // The field's value when open; else the attribute's criterion (an
+  // unassigned value without a table definition).
+  Variant GetValues(const String& F);
+  // Open: the field's value; closed: the attribute's criterion, bound at once
+  // when the query is prepared and its statement holds the parameter.
+  void SetValues(const String& F, const Variant& V);
+
+  TNullInWhere GetAsNULL(const String& F);
+  void SetAsNULL(const String& F, TNullInWhere V);
+  TOperatorInWhereSet GetOperator(const String& F);
+  void SetOperator(const String& F, TOperatorInWhereSet V);
+
+  // Whether the current dataset has that field (ASCII letters without
+  // regard to case).
+  bool FieldExist(const String& AFieldName) const;
+  // The largest value of F over all rows, from 0; -1 when not browsing.
+  int GetMaxInt(const String& F);
+  // "(v1,v2,...)" of the field over all rows, appended to ACSV. The result
+  // is always False.
+  bool GetDSFieldCSV(const String& AFieldName, String& ACSV);
+
+  // ---- opening ------------------------------------------------------------
+
+  // The current dataset: the query itself (the client dataset comes with
+  // the client engine).
+  TDbxDataSet& ActiveDataset() { return *this; }
+  // Opens with AHintSet; False when the recovery had to drop the row lock.
+  bool Open(TSQLTableHintSet AHintSet);
+  void Open() { SetActive(true); }
+  void SetActive(bool Value) override;
+  // Builds the statement when needed, then prepares it.
+  void PrepareStatement() override;
+  // Answers whether the failure of an open or close was recovered (the
+  // query then is in the wanted state); raises when the recovery failed.
+  bool RecoverFromSqlError(const Exception& E, bool Value);
+  // The classification code of a failure text: 1222 lock time-out, 1205
+  // deadlock, 1200 lost connection, 1201 failed login; 0 or -1 otherwise by
+  // whether the state is alive.
+  int ClassifySqlError(const String& AMessage);
+  // Gives every table column its provider flags (keys in WHERE and key).
+  void SetProviderFlags();
+  // The provider flags that the last open gave a field.
+  TProviderFlags ProviderFlags(const TField& AField) const;
+
+  virtual void AddFields() { FieldsAdded = true; }
+
+  bool ReconnectEnabled() const { return FReconnectEnabled; }
+  void SetReconnectEnabled(bool AValue) { FReconnectEnabled = AValue; }
+  bool TraceEnabled() const { return FTraceEnabled; }
+  void SetTraceEnabled(bool AValue) { FTraceEnabled = AValue; }
+
+  // ---- keys and reloading -------------------------------------------------
+
+  virtual void GetPrimaryKeyNames(String& Names) { Names.clear(); }
+  String GetPrimaryKey(int AIndex);
+  // Reopens; with AKeyValue1 >= 0 goes to the first row (0) or the row with
+  // that key (and AKeyValue2 in the second key column when >= 0).
+  void ReloadDataset(int AKeyValue1, int AKeyValue2, bool UseClient);
+
+  // ---- relations ----------------------------------------------------------
+
+  // The related query of a relation attribute, kept in step with this
+  // query's current row (or all rows with smAllRelated).
+  TExtQuery* Relation(const String& AFieldName);
+  TExtQuery* Relation(const String& AFieldName, TExtQuery* ABasicTab);
+  bool AutoSync() const { return FAutoSync; }
+  void SetAutoSync(bool AValue);
+  void SyncronizeAll(bool AValue = true);
+
+  virtual void ClientObserverUpdate(TvxObserver* Sender, int Msg, void* Data) {}
+  TvxObserver* ClientObserver() const { return FClientObserver.get(); }
+
+ protected:
+  // Names the component after its run-time class: the class name without a
+  // leading "T" ("Dummy" when nothing is left), numbered from 1 when the
+  // query or an owner up its chain already owns a component of that name.
+  // The constructor of TExtQuery runs it with its own class name; a subclass
+  // calls it again from its constructor to be named after itself.
+  void NameAfterClass();
+
+  bool FieldsAdded = false;
+  bool FSqlChanged = true;
+  TExecSQLMode FExecSQLMode = esqlNone;
+
+  // Adds the condition lines; answers how many attributes it considered.
+  int CreateWhereSQL();
+  String QualifiedFieldName(const TAttribute& A) const;
+  void Syncronize(TAttribute& A);
+
+ private:
+  void RebuildOrderBy();
+  // The dataset's own activation, without recovery.
+  void ActivateDataSet(bool Value);
+  void Scrolled();
+  TAttribute& CheckedItem(const String& F) const;
+
+  std::unique_ptr<TTableDef> FTableDef;
+  int FId = -1;
+  std::unique_ptr<TStringListFX> FSelectSQL;
+  std::unique_ptr<TStringListFX> FWhereSQL;
+  String FOrderBySQL;
+  String FAutoIncFieldName;
+  bool FTraceEnabled = false;
+  bool FClosedBySync = false;
+  bool FCustomOrderBy = false;
+  bool FAutoSync = false;
+  TSQLTableHintSet FTableHintSet{sthNoLock};
+  TSelectModeSet FSelectMode{smParam};
+  int FOptionFast = 0;
+  std::unique_ptr<TvxObserver> FClientObserver;
+  bool FReconnectEnabled = true;
+  std::vector<TProviderFlags> FProviderFlags;
+  // A statement set by the caller, and the text the last build left, so
+  // that a rebuild starts again from the caller's text.
+  String FCallerSQL;
+  String FBuiltSQL;
+};
+
+// Unit start and stop: the start-up initialises the Windows COM library for
+// the loading thread, once per load; the shut-down releases it. Nothing to do
+// where there is no COM.
+namespace DataComponents {
+void Initialization();
+void Finalization();
+}  // namespace DataComponents
+
+// Base of the generated column facades: typed properties that call the
+// typed access of the query with the dictionary's column names.
+class TTableAccess : public TObject {
+ public:
+  explicit TTableAccess(TExtQuery* Owner) : FExtQuery(Owner) {}
+  MIRVANO_CLASS_NAME(TTableAccess)
+
+ protected:
+  TExtQuery* FExtQuery;  // not owned
+};
+
+}  // namespace mirvano
