@@ -115,6 +115,15 @@ TEST_F(StatePoolTest, DefaultStateIsSharedReadOnlyAndNeverAnnounced) {
   state->RollBack();
 }
 
+TEST_F(StatePoolTest, NoDefaultStateOnceThePoolHasGone) {
+  UseDatabase("hotel.db");
+  Observer.reset();
+  StopUnits();
+  EXPECT_EQ(StateCollection(), nullptr);
+  EXPECT_EQ(TXState::GetDefaultState(), nullptr);
+  EXPECT_THROW(TXState::Get("A"), EMirvanoException);
+}
+
 TEST_F(StatePoolTest, NamedStatesAreReusedUnderTheirNewName) {
   UseDatabase("hotel.db");
   TXState* a = TXState::Get("A", nullptr, true);
