@@ -801,6 +801,8 @@ void TExtQuery::SetActive(bool Value) {
   if (Value && !Active()) {
     if (!FieldsAdded) AddFields();
     CreateSQL();
+    // A new statement text closes the query on its way, which clears the flag.
+    SetActiveExt(Value);
   }
   try {
     ActivateDataSet(Value);

@@ -159,10 +159,12 @@ TEST_F(ExtQueryTest, FreshQueryReadsTheWholeTable) {
   auto q = CustomerQuery();
   Server.On("FROM dbo.Customer", TScriptedServer::Table({{"CustomerNumber", ftInteger}}, {}));
   q->Open();
+  EXPECT_TRUE(q->ActiveExt());
   ASSERT_EQ(Sent("Customer").size(), 1u);
   EXPECT_EQ(Sent("Customer")[0].Sql, "/*TExtQuery.CreateSQL*/ SELECT * FROM dbo.Customer WITH (NOLOCK) \r\n");
 
   q->Close();
+  EXPECT_FALSE(q->ActiveExt());
   q->SetTableHintSet({sthReadCommitted, sthNoLock});
   q->CreateSQL();
   EXPECT_EQ(Lines(q->SQL()),
