@@ -27,6 +27,15 @@ class TXState : public TDbState {
   // The module's shared read-only default state, from the state pool (which
   // installs itself with SetDefaultStateSource).
   static TXState* GetDefaultState();
+  // A named (or, with Reserved, reserved) state from the state pool, or
+  // AState when given; with AStartTransaction a transaction is begun on it
+  // (one left open is rolled back first).
+  static TXState* Get(const String& AStateName, TXState* AState = nullptr, bool AStartTransaction = false,
+                      bool Reserved = false);
+  // Commits (ACommit) or rolls back an open transaction and, unless
+  // AKeepConnection, gives the state back to the pool. The default state is
+  // left alone.
+  static void Drop(TXState* AState, bool ACommit, bool AKeepConnection = false);
   // When IsAlive is False, Reconnect; then BeginTrans. AStateName is not used.
   void StartTransaction(const String& AStateName = String());
 };
@@ -58,7 +67,9 @@ class TQueryProvider {
 class TBaseQuery : public TSQLQuery, public IState {
  public:
   // Bound to AState when given, otherwise to the default state; a subclass's
-  // constructor finds the state already bound.
+  // constructor finds the state already bound. The binding inside this
+  // constructor runs TBaseQuery::SetState: a subclass that overrides SetState
+  // and needs its own steps at construction calls it again in its body.
   explicit TBaseQuery(TComponent* AOwner, TXState* AState = nullptr);
   ~TBaseQuery() override;
   MIRVANO_CLASS_NAME(TBaseQuery)

@@ -96,13 +96,17 @@ TEST_F(BaseQueryTest, RebindingKeepsPreparedStatementsPrepared) {
   EXPECT_FALSE(q.GetMetadata);
 }
 
-TEST_F(BaseQueryTest, BindingADeadStateThatMayNotReconnectFails) {
+TEST_F(BaseQueryTest, BindingADeadStateNeitherTouchesTheServerNorReconnects) {
   TBaseQuery q(nullptr, Writable.get());
   ReadOnly->SetConnected(false);
   Server.BreakConnections();
-  // Binding itself cannot fail here, so the dead state is bound as it is.
+  Server.ClearCalls();
+  // Binding only attaches the connection; the dead state fails when used.
   q.SetState(ReadOnly.get());
   EXPECT_EQ(q.State(), ReadOnly.get());
+  EXPECT_TRUE(Server.Calls().empty());
+  q.SQL().Add("SELECT 1");
+  EXPECT_THROW(q.Open(), TDbxError);
 }
 
 TEST_F(BaseQueryTest, IdentityAndRowCountRunOnTheQuerysState) {

@@ -61,15 +61,11 @@ void TMSQLConnection::SetConnected(bool Value) {
 }
 
 String TMSQLConnection::GetConnectString() {
+  // Blanks stay inside their values; a value holding ";" or a quote is quoted.
   TStringList& params = FSQLConnection->Params();
   params.Delimiter = ';';
   params.StrictDelimiter = true;
-  String out;
-  for (int i = 0; i < params.Count(); ++i) {
-    if (i > 0) out += ';';
-    out += params[i];
-  }
-  return out;
+  return params.DelimitedText();
 }
 
 void TMSQLConnection::SetConnectString(const String& Value) {

@@ -65,6 +65,14 @@ TEST(MSQLConnectionSetup, ParametersDriverAndName) {
   EXPECT_EQ(c->Params().Values("User_Name"), "sa");
   EXPECT_EQ(state.GetConnectString().find("HostName=" + server.HostName()) != String::npos, true);
 
+  // The connect string round-trips values with blanks, ";" and quotes.
+  TMSQLConnection copy(nullptr);
+  c->Params().SetValues("Password", "a b;\"c");
+  copy.SetConnectString(state.GetConnectString());
+  EXPECT_EQ(copy.GetParams()->Values("Password"), "a b;\"c");
+  EXPECT_EQ(copy.GetParams()->Values("User_Name"), "sa");
+  c->Params().SetValues("Password", "");
+
   // Params given later win over the isolation default; a name change closes.
   params.SetValues("DevartSQLServer TransIsolation", "readcommitted");
   state.SetConnected(true);

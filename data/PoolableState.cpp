@@ -1,10 +1,367 @@
 #include "data/PoolableState.h"
 
-#include <cstdint>
+#include <cmath>
+#include <exception>
 #include <mutex>
 #include <unordered_map>
 
+#include "data/DbAdaptDBX.h"
+#include "foundation/FileLog.h"
+#include "foundation/MirvanoBroadcaster.h"
+#include "foundation/SystemTL.h"
+#include "platform/rtl/DateUtils.h"
+
 namespace mirvano {
+
+namespace {
+
+const char* const kReadOnlyState = "ReadOnlyState";
+const char* const kSingleUserMode = "SingleUserMode";
+const char* const kProviderParam = "DbAccessProvider";
+constexpr int kIdleMinutes = 30;
+
+// Whole minutes between two times, as the platform counts them (to the
+// millisecond, so that 30 minutes do not become 29.99).
+long long WholeMinutesBetween(TDateTime ANow, TDateTime AThen) {
+  const long long ms = std::llround(std::fabs(ANow - AThen) * 86400000.0);
+  return ms / 60000;
+}
+
+// Runs `call`; a failure leaves with every "Password=" value of its message
+// masked, so that no connection parameter reaches a caller in the clear.
+template <class F>
+auto MaskingPasswords(F&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (Exception& e) {
+    e.SetMessage(MaskPasswords(e.Message()));
+    throw;
+  }
+}
+
+TDbUser* CurrentUser(const TDbUserCollection* AList) {
+  return AList == nullptr ? nullptr : AList->CurrentDbUser();
+}
+
+}  // namespace
+
+// --- TStateCollection ---------------------------------------------------------
+
+TStateCollection::TStateCollection(TPoolableItemClass ItemClass) : TPoolableCollection(ItemClass) {
+  SetCapacity(StatePoolCapacity);
+}
+
+TStateCollection::~TStateCollection() {
+  // Observers may still take states from the pool while they handle this.
+  if (BroadcasterAvailable()) GlobalBroadcaster()->Notify(bmStatePoolDestroyed, this);
+  // The states go before the user entries they point to.
+  Clear();
+  FDbUserList.reset();
+}
+
+TPoolableItemClass TStateCollection::GetItemClass() { return &ItemClassOf<TStateItem>; }
+
+void TStateCollection::Init(TPoolType APoolType, const String& ADbUserFilePath,
+                            const String& ConnectionString) {
+  const bool created = FDbUserList == nullptr;
+  if (created) FDbUserList = std::make_unique<TDbUserCollection>();
+  if (!ConnectionString.empty()) {
+    // Strictly at ";": blanks belong to the values.
+    TStringList params;
+    std::size_t start = 0;
+    while (start <= ConnectionString.size()) {
+      std::size_t end = ConnectionString.find(';', start);
+      if (end == String::npos) end = ConnectionString.size();
+      if (end > start) params.Add(ConnectionString.substr(start, end - start));
+      start = end + 1;
+    }
+    FDbUserList->Sync(params);
+  } else if (FDbUserList->Count() == 0) {
+    TDbUserSys::Create(FDbUserList.get(), ADbUserFilePath, APoolType);
+  }
+  if (created && LogSink != nullptr) {
+    TDbUser* user = CurrentUser(FDbUserList.get());
+    LogParams(LogSink, letInfo, ClassName() + ".Init", "ServerName;DatabaseName",
+              {user != nullptr ? user->ServerName() : String(),
+               user != nullptr ? user->DatabaseName() : String()},
+              ppsBasic2);
+  }
+}
+
+void TStateCollection::PrepareStateMeta(TPoolMeta& AMeta, TDbAccessProviderType AProvider) {
+  TDbUser* user = CurrentUser(FDbUserList.get());
+  if (AMeta.Params().Values("HostName").empty() && user != nullptr) AMeta.Params().Assign(*user->Params());
+  AMeta.Params().SetValues(kProviderParam, DbAccessProviderNames[AProvider]);
+}
+
+// Hands out the item for AMeta or creates and connects a new one. A new
+// state whose connect fails is removed again, so that the next request
+// tries afresh instead of getting an unconnected state.
+TDbState* TStateCollection::Acquire(std::unique_ptr<TPoolMeta> AMeta, int ACountBefore, bool ANotify,
+                                    bool ATestName) {
+  const bool notifyName = !ATestName || AMeta->InstanceName() != kSingleUserMode;
+  std::unique_ptr<TPoolMeta> meta = std::move(AMeta);
+  if (TPoolableItem* found = TPoolableCollection::Get(GetItemClass(), meta))
+    return static_cast<TStateItem*>(found)->DBState();
+  auto* item = new TStateItem(this, std::move(meta));
+  TDbState* state = item->DBState();
+  if (!state->Connected()) {
+    try {
+      state->SetConnected(true);
+      state->SetExplicitDefaults();
+    } catch (...) {
+      delete item;
+      throw;
+    }
+    if (ANotify && notifyName && Count() > ACountBefore && BroadcasterAvailable()) {
+      TDbUser* user = CurrentUser(FDbUserList.get());
+      const String database = user != nullptr ? user->Params()->Values("Database") : String();
+      if (UpperCase(database) != "MSDB") GlobalBroadcaster()->Notify(bmStateConnected, state);
+    }
+  } else if (state->Writeable() && !state->IsAlive()) {
+    state->Reconnect();
+  }
+  return state;
+}
+
+TDbState* TStateCollection::Get(TDbAccessProviderType AProvider) {
+  return MaskingPasswords([&] {
+    Init(ptNormal, String(), String());
+    String name = kReadOnlyState;
+    if (FSingleUserMode) {
+      TDbUser* user = CurrentUser(FDbUserList.get());
+      name = String("SingleUserMode_") + (user != nullptr ? user->DatabaseName() : String());
+    }
+    std::unique_ptr<TPoolMeta> meta = TPoolMetaFactory::Singleton(name, true);
+    PrepareStateMeta(*meta, AProvider);
+    return Acquire(std::move(meta), Count(), false, false);
+  });
+}
+
+TDbState* TStateCollection::Get(const String& AName, bool AReserved, TDbAccessProviderType AProvider) {
+  return MaskingPasswords([&] {
+    const int countBefore = Count();
+    Init(ptNormal, String(), String());
+    if (FSingleUserMode) return Get(AProvider);
+    std::unique_ptr<TPoolMeta> meta;
+    if (AReserved) {
+      meta = TPoolMetaFactory::Singleton(AName, false);
+    } else {
+      std::unique_ptr<TPoolMetaRange> range = TPoolMetaFactory::Range(AName, 0, true, 30, 60);
+      // Every return of a named state runs the recycling.
+      range->OnRangeMinPeriodKeepEvent = [this](TObject*) { Recycle(); };
+      meta = std::move(range);
+    }
+    PrepareStateMeta(*meta, AProvider);
+    return Acquire(std::move(meta), countBefore, true, true);
+  });
+}
+
+TDbState* TStateCollection::Get(std::unique_ptr<TPoolMeta> AItemMeta, TDbAccessProviderType AProvider,
+                                bool ANotify) {
+  return MaskingPasswords([&] {
+    const int countBefore = Count();
+    Init(ptNormal, String(), String());
+    FDbUserList->Sync(AItemMeta->Params());
+    AItemMeta->Params().SetValues(kProviderParam, DbAccessProviderNames[AProvider]);
+    return Acquire(std::move(AItemMeta), countBefore, ANotify, false);
+  });
+}
+
+std::unique_ptr<TPoolMeta> TStateCollection::ConnectionMeta(std::unique_ptr<TPoolMeta> AMeta,
+                                                            const String& AServerName,
+                                                            const String& ADatabaseName,
+                                                            const String& AUser_Name,
+                                                            const String& APassword) {
+  AMeta->Params().Add("HostName=" + AServerName);
+  AMeta->Params().Add("Database=" + ADatabaseName);
+  AMeta->Params().Add("User_Name=" + AUser_Name);
+  AMeta->Params().Add("Password=" + APassword);
+  return AMeta;
+}
+
+std::unique_ptr<TPoolMeta> TStateCollection::Read(const String& AServerName, const String& ADatabaseName,
+                                                  const String& AUser_Name, const String& APassword) {
+  return ConnectionMeta(TPoolMetaFactory::Singleton("ReadOnly", true), AServerName, ADatabaseName,
+                        AUser_Name, APassword);
+}
+
+std::unique_ptr<TPoolMeta> TStateCollection::Reserve(const String& AInstanceName, const String& AServerName,
+                                                     const String& ADatabaseName, const String& AUser_Name,
+                                                     const String& APassword) {
+  return ConnectionMeta(TPoolMetaFactory::Singleton(AInstanceName, false), AServerName, ADatabaseName,
+                        AUser_Name, APassword);
+}
+
+std::unique_ptr<TPoolMeta> TStateCollection::Write(const String& AUsedByName, const String& AServerName,
+                                                   const String& ADatabaseName, const String& AUser_Name,
+                                                   const String& APassword) {
+  return ConnectionMeta(TPoolMetaFactory::Range(AUsedByName, 0, false, 0, 0), AServerName, ADatabaseName,
+                        AUser_Name, APassword);
+}
+
+void TStateCollection::Return(TDbState* AState) {
+  if (AState == nullptr) return;
+  if (AState->InTransaction() && AState->TransactionCount() > 0)
+    throw EMirvanoException(ClassName(), "Return",
+                            "You cannot drop a state (" + AState->GetTitle() +
+                                ") which is in a transaction!");
+  if (TPoolableItem* item = AState->PoolStateItem()) TPoolableCollection::Return(item);
+}
+
+void TStateCollection::Recycle() {
+  TPoolableCollection::Recycle();
+  const TDateTime now = Now();
+  for (int i = Count() - 1; i >= 0; --i) {
+    const auto* range = dynamic_cast<const TPoolMetaRange*>(Items(i)->PoolMeta());
+    if (range == nullptr || !range->Recyclable() || range->InUse()) continue;
+    if (WholeMinutesBetween(now, range->StateChanged()) > kIdleMinutes) Delete(i);
+  }
+}
+
+void TStateCollection::Discard(TDbState* AState) {
+  if (AState == nullptr || AState->PoolStateItem() == nullptr) return;
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i) == AState->PoolStateItem()) {
+      Delete(i);
+      return;
+    }
+}
+
+// --- TStateItem -----------------------------------------------------------------
+
+TStateItem::TStateItem(TStateCollection* Collection, std::unique_ptr<TPoolMeta> APoolMeta)
+    : TPoolableItem(Collection, std::move(APoolMeta), "TStateItem") {
+  const TPoolMeta& meta = *PoolMeta();
+  TDbUserCollection* users = Collection != nullptr ? Collection->DBUserList() : nullptr;
+  TDbUser* user = CurrentUser(users);
+  if (user != nullptr) {
+    const String host = meta.Params().Values("HostName");
+    const String database = meta.Params().Values("Database");
+    const String userHost = user->Params()->Values("HostName");
+    const String userDatabase = user->Params()->Values("Database");
+    if (!host.empty() && !database.empty() && (host != userHost || database != userDatabase))
+      throw EMirvanoException::CreateFmt(
+          "TStateItem", "Create",
+          "DbUser at current index does not mach metadata (Meta: Host=%s; Db=%s; DbUser: Index=%d; "
+          "Host=%s; Db=%s)",
+          {host, database, users->Index(), userHost, userDatabase});
+  }
+  TStringList params;
+  params.Assign(meta.Params());
+  const String provider = params.Values(kProviderParam);
+  if (provider != DbAccessProviderNames[daptDbx])
+    // No other database adapter exists; the item must not stay without a state.
+    throw EMirvanoException("TStateItem", "Create",
+                            "No database adapter for the access provider '" + provider + "'");
+  FDbState = new TMSQLConnection(Pool());
+  try {
+    FDbState->SetPoolStateItem(this);
+    FDbState->SetDbUser(user);
+    const int at = params.IndexOfName(kProviderParam);
+    if (at >= 0) params.Delete(at);
+    FDbState->SetupConnection(IntToStr(ID()), &params, meta.InstanceName() == kReadOnlyState,
+                              DefaultLockTimeOut);
+  } catch (...) {
+    delete FDbState;
+    FDbState = nullptr;
+    throw;
+  }
+}
+
+TStateItem::~TStateItem() {
+  TDbState* state = FDbState;
+  FDbState = nullptr;
+  if (state == nullptr) return;
+  ReleaseHostState(state);
+  state->SetPoolStateItem(nullptr);
+  delete state;
+}
+
+TStateCollection* StateCollection() {
+  TPool* pool = Pool();
+  return pool == nullptr ? nullptr : pool->GetCollection<TStateCollection>();
+}
+
+namespace PoolableState {
+void StartUp() {
+  SetDefaultStateSource([]() -> TXState* {
+    TStateCollection* states = StateCollection();
+    return states == nullptr ? nullptr : dynamic_cast<TXState*>(states->Get(daptDbx));
+  });
+}
+void ShutDown() { SetDefaultStateSource(nullptr); }
+}  // namespace PoolableState
+
+// --- TXState's class-level operations ------------------------------------------------
+
+TXState* TXState::Get(const String& AStateName, TXState* AState, bool AStartTransaction, bool Reserved) {
+  TXState* state = AState;
+  if (state == nullptr) {
+    TStateCollection* states = StateCollection();
+    if (states == nullptr) throw EMirvanoException("TXState", "Get", "The state pool has shut down.");
+    state = dynamic_cast<TXState*>(states->Get(AStateName, Reserved, daptDbx));
+  }
+  if (!AStartTransaction || state == nullptr) return state;
+  if (state->InTransaction()) {
+    if (LogSink != nullptr) {
+      const TPoolableItem* item = state->PoolStateItem();
+      const String oldName = item != nullptr ? item->PoolMeta()->InstanceNameOld() : String();
+      const String newName = item != nullptr ? item->PoolMeta()->InstanceName() : String();
+      LogParams(LogSink, letError, "TXState.Get State.InTransaction discovered, should not be possible!",
+                "StateNameOld, StateNameNew", {oldName, newName}, ppsBasic2);
+    }
+    state->RollBack();
+  }
+  state->BeginTrans();
+  return state;
+}
+
+void TXState::Drop(TXState* AState, bool ACommit, bool AKeepConnection) {
+  if (AState == nullptr || AState->GetTitle() == kReadOnlyState) return;
+  std::exception_ptr failure;
+  try {
+    if (AState->InTransaction()) {
+      if (ACommit) {
+        if (!AState->IsAlive())
+          throw EBrokenConnectionException("TXState", "Drop", "Broken connection (Commit failed)");
+        AState->Commit();
+      } else if (AState->IsAlive()) {
+        AState->RollBack();
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (AKeepConnection) {
+    if (failure) std::rethrow_exception(failure);
+    return;
+  }
+  TStateCollection* states = StateCollection();
+  if (states == nullptr) {
+    if (failure) std::rethrow_exception(failure);
+    return;
+  }
+  if (!failure) {
+    states->Return(AState);
+    return;
+  }
+  // The commit failed: undo what is left of the transaction and give the
+  // state back; a state that still cannot go back is removed rather than left
+  // in use for good. The caller learns of the commit's failure, not of this.
+  try {
+    if (AState->IsAlive() && AState->InTransaction()) AState->RollBack();
+  } catch (...) {
+  }
+  try {
+    states->Return(AState);
+  } catch (...) {
+    states->Discard(AState);
+  }
+  std::rethrow_exception(failure);
+}
+
+// --- HostState --------------------------------------------------------------------------
 
 #if UINTPTR_MAX <= 0xFFFFFFFFu
 

@@ -1,6 +1,16 @@
 #include "data/PoolableState.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <vector>
+
+#include "foundation/MirvanoBroadcaster.h"
+#include "foundation/SystemTL.h"
+#include "foundation/UnitList_testutil.h"
+#include "platform/dbx/DbxTestFolder_testutil.h"
+#include "platform/rtl/DateUtils.h"
 
 namespace mirvano {
 namespace {
@@ -35,6 +45,361 @@ TEST(HostStateTest, HandlesRoundTripAndDieWithTheirState) {
     EXPECT_NE(HostStateOf(first), h1);
     ReleaseHostState(first);
   }
+}
+
+void CreateDatabase(const String& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE T (N INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+struct Event {
+  int Msg;
+  void* Data;
+};
+
+// The pool on the embedded engine, with a pinned clock and an observer of
+// the broadcaster.
+class StatePoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClock([this] { return Clock; });
+    CreateDatabase(Folder.File("hotel.db"));
+    StartUnits();
+  }
+  void TearDown() override {
+    Observer.reset();
+    StopUnits();
+    SetClock(nullptr);
+  }
+
+  // Reads the connection file (database `db`) into the pool's user list.
+  void UseDatabase(const String& db) {
+    std::ofstream(Folder.File("UserId.Sys"))
+        << "[Database]\nServerName=(embedded)\nDatabaseName=" << db << "\nPassWord=s3cret\n";
+    StateCollection()->Init(ptNormal, Folder.File("UserId.Sys"), "");
+    Observer.reset(GlobalBroadcaster()->CreateAttached(
+        [this](TvxObserver*, int msg, void* data) { Events.push_back({msg, data}); }));
+  }
+  int Count(int msg) const {
+    int n = 0;
+    for (const Event& e : Events) n += e.Msg == msg ? 1 : 0;
+    return n;
+  }
+  static TDateTime At(int hour, int minute) { return EncodeDateTime(2026, 12, 16, hour, minute, 0, 0); }
+
+  TUnitsStopped Stopped;
+  testing::TTempFolder Folder;
+  TDateTime Clock = At(10, 0);
+  std::unique_ptr<TvxObserver> Observer;
+  std::vector<Event> Events;
+};
+
+TEST_F(StatePoolTest, DefaultStateIsSharedReadOnlyAndNeverAnnounced) {
+  UseDatabase("hotel.db");
+  TXState* state = TXState::GetDefaultState();
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(TXState::GetDefaultState(), state);
+  EXPECT_EQ(state->GetTitle(), "ReadOnlyState");
+  EXPECT_TRUE(state->GetConnected());
+  EXPECT_FALSE(state->Writeable());
+  EXPECT_EQ(StateCollection()->Count(), 1);
+  EXPECT_EQ(Count(bmStateConnected), 0);
+
+  // Dropping it changes nothing, even with a transaction open.
+  state->BeginTrans();
+  TXState::Drop(state, true);
+  EXPECT_TRUE(state->InTransaction());
+  state->RollBack();
+}
+
+TEST_F(StatePoolTest, NamedStatesAreReusedUnderTheirNewName) {
+  UseDatabase("hotel.db");
+  TXState* a = TXState::Get("A", nullptr, true);
+  EXPECT_TRUE(a->InTransaction());
+  EXPECT_TRUE(a->Writeable());
+  ASSERT_EQ(Count(bmStateConnected), 1);
+  EXPECT_EQ(Events[0].Data, static_cast<TDbState*>(a));
+  a->Execute("INSERT INTO T (N) VALUES (1)");
+  TXState::Drop(a, true);
+
+  TXState* b = TXState::Get("B");
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(b->GetTitle(), "B");
+  EXPECT_EQ(b->PoolStateItem()->PoolMeta()->InstanceNameOld(), "A");
+  EXPECT_EQ(Count(bmStateConnected), 1);  // not announced again
+
+  // While B is held, another name gets a state of its own.
+  TXState* c = TXState::Get("C");
+  EXPECT_NE(c, b);
+  EXPECT_EQ(Count(bmStateConnected), 2);
+  TXState::Drop(c, false);
+  TXState::Drop(b, false);
+}
+
+TEST_F(StatePoolTest, KeptAndReservedStatesStayInUse) {
+  UseDatabase("hotel.db");
+  TXState* kept = TXState::Get("K", nullptr, true);
+  TXState::Drop(kept, true, true);
+  EXPECT_FALSE(kept->InTransaction());
+  EXPECT_NE(TXState::Get("L"), kept);
+
+  TXState* reserved = TXState::Get("R", nullptr, false, true);
+  try {
+    TXState::Get("R", nullptr, false, true);
+    ADD_FAILURE() << "a reserved state in use was handed out twice";
+  } catch (const ERangeError& e) {
+    EXPECT_NE(e.Message().find("Reserved item in use"), String::npos) << e.Message();
+    EXPECT_EQ(e.Message().find("s3cret"), String::npos) << e.Message();
+    EXPECT_NE(e.Message().find("Password=***"), String::npos) << e.Message();
+  }
+  TXState::Drop(reserved, false);
+  EXPECT_EQ(TXState::Get("R", nullptr, false, true), reserved);
+}
+
+TEST_F(StatePoolTest, IdleNamedStatesGoAfterThirtyWholeMinutes) {
+  UseDatabase("hotel.db");
+  TXState* a = TXState::Get("A");
+  TXState* b = TXState::Get("B");
+  ASSERT_NE(a, b);
+  Clock = At(10, 0);
+  TXState::Drop(a, false);
+
+  Clock = At(10, 30);  // 30 minutes: kept
+  TXState::Drop(b, false);
+  EXPECT_EQ(StateCollection()->Count(), 2);
+
+  EXPECT_EQ(TXState::Get("B"), b);  // the most recent match is handed out
+  Clock = At(10, 31);  // 31 minutes: the return of B removes A
+  TXState::Drop(b, false);
+  ASSERT_EQ(StateCollection()->Count(), 1);
+  EXPECT_EQ(StateCollection()->Items(0)->PoolMeta()->InstanceName(), "B");
+  EXPECT_EQ(static_cast<TStateItem*>(StateCollection()->Items(0))->DBState(), b);
+
+  // A reserved state is never recycled.
+  TXState* r = TXState::Get("R", nullptr, false, true);
+  TXState::Drop(r, false);
+  Clock = At(12, 0);
+  TXState::Drop(TXState::Get("X"), false);
+  EXPECT_EQ(TXState::Get("R", nullptr, false, true), r);
+}
+
+TEST_F(StatePoolTest, ThirtyStatesFillThePool) {
+  UseDatabase("hotel.db");
+  std::vector<TXState*> held;
+  for (int i = 0; i < StatePoolCapacity; ++i) held.push_back(TXState::Get("S" + IntToStr(i)));
+  try {
+    TXState::Get("One too many");
+    ADD_FAILURE() << "the pool took a 31st state";
+  } catch (const ERangeError& e) {
+    EXPECT_EQ(e.Message().rfind("TPoolableCollection.Get: TStateCollection.Get: Capacity range overflow: "
+                                "Capacity = 30.",
+                                0),
+              0u)
+        << e.Message();
+  }
+  TXState::Drop(held.back(), false);
+  EXPECT_EQ(TXState::Get("One too many"), held.back());
+  for (TXState* s : held) TXState::Drop(s, false);
+}
+
+TEST_F(StatePoolTest, FailedFirstConnectLeavesNoStateBehind) {
+  UseDatabase("missing/hotel.db");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_ANY_THROW(TXState::Get("A")) << attempt;
+    EXPECT_EQ(StateCollection()->Count(), 0) << attempt;
+    EXPECT_ANY_THROW(TXState::GetDefaultState()) << attempt;
+    EXPECT_EQ(StateCollection()->Count(), 0) << attempt;
+  }
+  EXPECT_EQ(Count(bmStateConnected), 0);
+}
+
+TEST_F(StatePoolTest, MsdbStatesAreNotAnnounced) {
+  CreateDatabase(Folder.File("MsDb"));
+  UseDatabase("MsDb");
+  TXState* state = TXState::Get("A");
+  EXPECT_TRUE(state->GetConnected());
+  EXPECT_EQ(Count(bmStateConnected), 0);
+  TXState::Drop(state, false);
+}
+
+TEST_F(StatePoolTest, SingleUserModeSharesOneWriteableState) {
+  UseDatabase("hotel.db");
+  StateCollection()->SetSingleUserMode(true);
+  TXState* a = TXState::Get("A");
+  TXState* b = TXState::Get("B", nullptr, false, true);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(TXState::GetDefaultState(), a);
+  EXPECT_EQ(a->GetTitle(), "SingleUserMode_hotel.db");
+  EXPECT_TRUE(a->Writeable());
+}
+
+TEST_F(StatePoolTest, ReturningAStateInATransactionFails) {
+  UseDatabase("hotel.db");
+  TXState* a = TXState::Get("A", nullptr, true);
+  try {
+    StateCollection()->Return(a);
+    ADD_FAILURE() << "returned a state in a transaction";
+  } catch (const EMirvanoException& e) {
+    EXPECT_EQ(e.Message(), "TStateCollection.Return: You cannot drop a state (A) which is in a transaction!");
+  }
+  EXPECT_TRUE(a->PoolStateItem()->PoolMeta()->InUse());
+  TXState::Drop(a, false);
+  EXPECT_FALSE(a->PoolStateItem()->PoolMeta()->InUse());
+}
+
+TEST_F(StatePoolTest, DestroyedPoolIsAnnounced) {
+  UseDatabase("hotel.db");
+  auto* states = new TStateCollection(TStateCollection::GetItemClass());
+  void* address = states;
+  delete states;
+  ASSERT_EQ(Count(bmStatePoolDestroyed), 1);
+  EXPECT_EQ(Events.back().Data, address);
+}
+
+TEST_F(StatePoolTest, DescriptorsOfOtherUsers) {
+  UseDatabase("hotel.db");
+  // A descriptor for another database makes its user entry current; that
+  // entry has no database here, and the failure does not show its password.
+  try {
+    StateCollection()->Get(StateCollection()->Reserve("R", "(embedded)", "other.db", "sa", "pw"), daptDbx, true);
+    ADD_FAILURE() << "no failure";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(String(e.what()).find("=pw"), String::npos) << e.what();
+  }
+  EXPECT_EQ(StateCollection()->Count(), 0);
+  EXPECT_EQ(Count(bmStateConnected), 0);
+
+  // An item whose descriptor names another database than the current entry.
+  StateCollection()->DBUserList()->SetIndex(0);
+  auto meta = StateCollection()->Reserve("R", "(embedded)", "other.db", "sa", "pw");
+  meta->Params().SetValues("DbAccessProvider", "Dbx");
+  try {
+    new TStateItem(StateCollection(), std::move(meta));
+    ADD_FAILURE() << "no failure";
+  } catch (const EMirvanoException& e) {
+    EXPECT_EQ(e.Message(),
+              "TStateItem.Create: DbUser at current index does not mach metadata (Meta: Host=(embedded); "
+              "Db=other.db; DbUser: Index=0; Host=(embedded); Db=hotel.db)");
+  }
+  EXPECT_EQ(StateCollection()->Count(), 0);
+
+  // The database adapter "Ado" does not exist: no state, no item.
+  EXPECT_THROW(StateCollection()->Get("A", false, daptAdo), EMirvanoException);
+  EXPECT_EQ(StateCollection()->Count(), 0);
+}
+
+}  // namespace
+}  // namespace mirvano
+
+namespace mirvano {
+namespace {
+
+// A state whose transaction outcome the test decides.
+class TScriptedState : public TXState {
+ public:
+  TScriptedState() : TXState(nullptr) {}
+  int Count = 0;  // -1: the connection is gone
+  bool CommitFails = false;
+  bool RollBackFails = false;
+  int RollBacks = 0;
+
+  bool GetConnected() override { return true; }
+  void SetConnected(bool) override {}
+  String GetConnectString() override { return String(); }
+  void SetConnectString(const String&) override {}
+  TStrings* GetParams() override { return &FParams; }
+  void SetParams(const TStrings*) override {}
+  int GetSPID() override { return 51; }
+  TSQLConnection* GetSQLConnection() override { return nullptr; }
+  TNestedTransaction* GetNestedTran() override { return nullptr; }
+  void BeginTrans() override { ++Count; }
+  void Cancel() override {}
+  void Commit() override {
+    if (CommitFails) throw Exception("commit failed");
+    Count = 0;
+  }
+  void RollBack() override {
+    ++RollBacks;
+    if (RollBackFails) throw Exception("rollback failed");
+    Count = 0;
+  }
+  void SetupConnection(const String&, const TStrings*, bool, int) override {}
+  int Execute(const String&) override { return 0; }
+  TDateTime GetServerDateTime() override { return 0; }
+  bool InTransaction() override { return Count != 0; }
+  int TransactionCount() override { return Count; }
+
+ private:
+  TStringList FParams;
+};
+
+class DropTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartUnits();
+    Item = new TPoolableItem(StateCollection(), TPoolMetaFactory::Range("F", 0, true, 30, 60));
+    State.SetPoolStateItem(Item);
+  }
+  void TearDown() override { StopUnits(); }
+  bool InPool() const { return StateCollection()->Count() == 1; }
+
+  TUnitsStopped Stopped;
+  TScriptedState State;
+  TPoolableItem* Item = nullptr;
+};
+
+TEST_F(DropTest, FailedCommitReportsItselfAndGivesTheStateBack) {
+  State.Count = 1;
+  State.CommitFails = true;
+  try {
+    TXState::Drop(&State, true);
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "commit failed");
+  }
+  EXPECT_EQ(State.RollBacks, 1);
+  ASSERT_TRUE(InPool());
+  EXPECT_FALSE(Item->PoolMeta()->InUse());
+}
+
+TEST_F(DropTest, StateThatCannotGoBackAfterAFailedCommitLeavesThePool) {
+  State.Count = 2;
+  State.CommitFails = true;
+  State.RollBackFails = true;
+  try {
+    TXState::Drop(&State, true);
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "commit failed");  // not the return's complaint
+  }
+  EXPECT_FALSE(InPool());
+}
+
+TEST_F(DropTest, DeadStateIsNotCommittedNorRolledBackButGoesBack) {
+  State.Count = -1;
+  try {
+    TXState::Drop(&State, true);
+    ADD_FAILURE() << "no failure";
+  } catch (const EBrokenConnectionException& e) {
+    EXPECT_EQ(e.Message(), "TXState.Drop: Broken connection (Commit failed)");
+  }
+  EXPECT_FALSE(Item->PoolMeta()->InUse());
+
+  Item->PoolMeta()->SetInUse(true, "F");
+  TXState::Drop(&State, false);
+  EXPECT_EQ(State.RollBacks, 0);
+  EXPECT_FALSE(Item->PoolMeta()->InUse());
+}
+
+TEST_F(DropTest, OpenTransactionAtGetIsRolledBackFirst) {
+  State.Count = 1;
+  EXPECT_EQ(TXState::Get("F", &State, true), &State);
+  EXPECT_EQ(State.RollBacks, 1);
+  EXPECT_EQ(State.Count, 1);
+  EXPECT_EQ(TXState::Get("F", &State, false), &State);
+  EXPECT_EQ(State.Count, 1);
 }
 
 }  // namespace

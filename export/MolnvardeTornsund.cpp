@@ -94,7 +94,11 @@ static_assert(kNameAt + kMaxName + kMinBuffer <= kFileStateSize,
 }  // namespace
 
 bool TFileState::IsOpen() const {
-  return Get<std::uint32_t>(area_, kMarkAt) == kOpenMark && area_[kModeAt] == kModeOutput;
+  // The lengths are checked too, so that a damaged area is never written
+  // beyond its 730 bytes.
+  return Get<std::uint32_t>(area_, kMarkAt) == kOpenMark && area_[kModeAt] == kModeOutput &&
+         Get<std::uint16_t>(area_, kNameLengthAt) <= kMaxName &&
+         Get<std::uint16_t>(area_, kUsedAt) <= BufferCapacity();
 }
 
 std::size_t TFileState::BufferCapacity() const {
@@ -158,8 +162,10 @@ void TFileState::Flush() {
   // Bytes the system refused are dropped, so that a later write does not
   // repeat what it may have taken in part.
   Put<std::uint16_t>(area_, kUsedAt, 0);
-  if (!FileWriteAll(Get<THandle>(area_, kHandleAt), area_ + kFileStateSize - capacity, used))
-    RaiseFileError("Cannot write to file \"%s\". %s", FileName(), LastOSError());
+  if (!FileWriteAll(Get<THandle>(area_, kHandleAt), area_ + kFileStateSize - capacity, used)) {
+    const int code = LastOSError();
+    RaiseFileError("Cannot write to file \"%s\". %s", FileName(), code);
+  }
 }
 
 void TFileState::Close() {

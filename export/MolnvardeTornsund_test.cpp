@@ -409,6 +409,21 @@ TEST(FileState, NamesStayInTheAreaAndBytesAfterItAreUntouched) {
   state.Close();
   EXPECT_FALSE(state.IsOpen());
   for (size_t i = kFileStateSize; i < block.size(); ++i) ASSERT_EQ(block[i], 0xEE) << i;
+
+  // An area whose lengths were damaged between the calls counts as not open.
+  state.Rewrite(name);
+  std::vector<std::uint8_t> saved(block.begin(), block.begin() + kFileStateSize);
+  block[16] = 0xFF;
+  block[17] = 0x7F;  // bytes in the buffer
+  EXPECT_FALSE(state.IsOpen());
+  EXPECT_THROW(state.Write("x"), EExportFileError);
+  std::copy(saved.begin(), saved.end(), block.begin());
+  block[18] = 0xFF;
+  block[19] = 0x7F;  // length of the name
+  EXPECT_FALSE(state.IsOpen());
+  std::copy(saved.begin(), saved.end(), block.begin());
+  state.Close();
+  for (size_t i = kFileStateSize; i < block.size(); ++i) ASSERT_EQ(block[i], 0xEE) << i;
 }
 
 class Invoice : public TExportFolderTest {};

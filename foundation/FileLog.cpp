@@ -57,6 +57,10 @@ String MaskPasswords(const String& Text) {
     }
     size_t valueStart = at + keyLen;
     size_t valueEnd = valueStart;
+    const char open = valueStart < Text.size() ? Text[valueStart] : 0;
+    const char close = open == '{' ? '}' : open;
+    size_t closing = (open == '"' || open == '\'' || open == '{') ? Text.find(close, valueStart + 1) : String::npos;
+    if (closing != String::npos) valueEnd = closing + 1;  // a quoted value may hold ";"
     while (valueEnd < Text.size() && Text[valueEnd] != ';' && Text[valueEnd] != '\r' && Text[valueEnd] != '\n')
       ++valueEnd;
     out.append(Text, i, valueStart - i);

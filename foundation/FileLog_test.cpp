@@ -160,6 +160,8 @@ TEST(FileLogTest, PasswordsNeverGoOutInTheClear) {
   LogText(&sink, letDebug, "DriverName=MSSQL\r\nPassword=secret\r\nPWD=x;UID=sa");
   EXPECT_EQ(sink.Lines(1), (std::vector<String>{"DriverName=MSSQL", "Password=***", "PWD=***;UID=sa"}));
   EXPECT_EQ(MaskPasswords("NoPwd=1;keep"), "NoPwd=1;keep");
+  EXPECT_EQ(MaskPasswords("UID=sa;PWD={a;b};X=1"), "UID=sa;PWD=***;X=1");
+  EXPECT_EQ(MaskPasswords("Password=\"a;b\""), "Password=***");
 }
 
 TEST(FileLogTest, UserNumberGoesToTheWriter) {

@@ -11,6 +11,7 @@
 #include "data/DataComponents.h"
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
+#include "data/PoolableState.h"
 
 namespace mirvano {
 
@@ -44,6 +45,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
        &MirvanoBroadcaster::TUnitController::Finalization},
       {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
+      {"PoolableState", &PoolableState::StartUp, &PoolableState::ShutDown},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
   };
   return *units;

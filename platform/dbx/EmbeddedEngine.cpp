@@ -190,6 +190,7 @@ class TEmbeddedConnection : public IDbxConnection {
       typed[static_cast<size_t>(c)] = col.DataType != ftUnknown;
       result.Columns.push_back(col);
     }
+    const sqlite3_int64 rowidBefore = sqlite3_last_insert_rowid(FDb);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       std::vector<TDbxValue> row;
@@ -222,11 +223,8 @@ class TEmbeddedConnection : public IDbxConnection {
       if (col.DataType == ftUnknown) col.DataType = ftString;
     result.RowsAffected = result.HasResultSet ? static_cast<int64_t>(result.Rows.size()) : sqlite3_changes(FDb);
     FRowCount = result.RowsAffected;
-    if (!result.HasResultSet && sqlite3_stmt_readonly(stmt) == 0 && sqlite3_changes(FDb) > 0) {
-      const char* sql = sqlite3_sql(stmt);
-      if (sql && Upper(std::string(sql, std::min<size_t>(std::strlen(sql), 16))).find("INSERT") != std::string::npos)
-        FIdentity = sqlite3_last_insert_rowid(FDb);
-    }
+    // An insert into a table with a row id gives the session's identity.
+    if (sqlite3_last_insert_rowid(FDb) != rowidBefore) FIdentity = sqlite3_last_insert_rowid(FDb);
     sqlite3_reset(stmt);
     return result;
   }

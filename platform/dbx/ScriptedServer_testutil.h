@@ -52,6 +52,13 @@ class TScriptedServer {
             int native = 0, int times = -1) {
     FState->Rules.push_back({fragment, {}, TDbxError(message, sqlState, native), times});
   }
+  // A stored procedure the server knows: its parameters as the server
+  // describes them and the output values a call answers (one a parameter;
+  // inputs keep what was sent). Calls are recorded as "{call name}".
+  void OnProcedure(const std::string& name, std::vector<TDbxProcParam> params, std::vector<TDbxValue> outputs = {},
+                   TDbxResult result = {}) {
+    FState->Procedures.push_back({name, std::move(params), std::move(outputs), std::move(result)});
+  }
   // Connecting fails with the text (empty: connecting succeeds).
   void RefuseConnect(const std::string& message) { FState->ConnectError = message; }
   // Every open connection is dead from now on: each call fails with
@@ -99,8 +106,15 @@ class TScriptedServer {
     std::optional<TDbxError> Error;
     int Times;
   };
+  struct TProcedure {
+    std::string Name;
+    std::vector<TDbxProcParam> Params;
+    std::vector<TDbxValue> Outputs;
+    TDbxResult Result;
+  };
   struct TState {
     std::vector<TRule> Rules;
+    std::vector<TProcedure> Procedures;
     std::vector<TCall> Calls;
     std::vector<bool> Alive;
     std::string ConnectError;
@@ -146,6 +160,31 @@ class TScriptedServer {
     void Rollback() override { End(RollbackText); }
     bool InTransaction() const override { return FInTransaction; }
 
+    std::vector<TDbxProcParam> ProcedureParams(const std::string& name) override {
+      CheckAlive();
+      return Find(name).Params;
+    }
+    TDbxProcResult ExecuteProcedure(const std::string& name, const std::vector<TDbxProcParam>&,
+                                    const std::vector<TDbxValue>& values) override {
+      const std::string text = "{call " + name + "}";
+      Record(text, values);
+      CheckAlive();
+      for (auto it = FState->Rules.rbegin(); it != FState->Rules.rend(); ++it) {
+        if (it->Times == 0 || text.find(it->Fragment) == std::string::npos) continue;
+        if (it->Times > 0) --it->Times;
+        if (it->Error) throw *it->Error;
+      }
+      const TProcedure& p = Find(name);
+      TDbxProcResult out;
+      out.Result = p.Result;
+      for (size_t i = 0; i < p.Params.size(); ++i) {
+        const bool input = p.Params[i].Direction == TDbxParamDirection::Input;
+        out.Outputs.push_back(!input && i < p.Outputs.size() ? p.Outputs[i]
+                                                             : (i < values.size() ? values[i] : TDbxValue::Null()));
+      }
+      return out;
+    }
+
     TDbxResult Run(const std::string& sql, const std::vector<TDbxValue>& params) {
       Record(sql, params);
       CheckAlive();
@@ -164,6 +203,11 @@ class TScriptedServer {
     }
 
    private:
+    const TProcedure& Find(const std::string& name) const {
+      for (const TProcedure& p : FState->Procedures)
+        if (p.Name == name) return p;
+      throw TDbxError("Could not find stored procedure '" + name + "'.", "42000", 2812);
+    }
     void Record(const std::string& sql, const std::vector<TDbxValue>& params) {
       FState->Calls.push_back({FNumber, sql, params});
     }

@@ -20,6 +20,7 @@ class TIniFile : public TObject {
 
   const String& FileName() const { return FFileName; }
   String ReadString(const String& Section, const String& Ident, const String& Default) const;
+  // Whether the section holds a key.
   bool SectionExists(const String& Section) const;
   bool ValueExists(const String& Section, const String& Ident) const;
 

@@ -150,6 +150,12 @@ TFormatSettings LocaleFormatSettings() {
   fs.TimeAMString = info(LOCALE_S1159);
   fs.TimePMString = info(LOCALE_S2359);
   String lt = info(LOCALE_STIMEFORMAT);
+  // The locale writes the am/pm marker "tt" (or "t"); the formats here write
+  // "AMPM".
+  if (lt.find("tt") != String::npos)
+    lt = StringReplace(lt, "tt", "AMPM", rfReplaceAll);
+  else if (lt.find('t') != String::npos)
+    lt = StringReplace(lt, "t", "AMPM", rfReplaceAll);
   if (!lt.empty()) {
     fs.LongTimeFormat = lt;
     size_t cut = lt.rfind(':');
