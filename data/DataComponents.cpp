@@ -68,6 +68,29 @@ TObject* CarryInteger(int AValue) { return reinterpret_cast<TObject*>(static_cas
 
 }  // namespace
 
+// ---- last statement of a server process ------------------------------------
+
+String GetLastSQL(int ASPID) {
+  TXState* state = TXState::Get("DataComponents.GetLastSQL", nullptr, false, false);
+  std::unique_ptr<TBaseQuery> query;
+  String result;
+  try {
+    query = std::make_unique<TBaseQuery>(nullptr, state);
+    try {
+      query->SQL().Add("/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (" + IntToStr(ASPID) + ")");
+      query->Open();
+      result = query->FieldByName("EventInfo").AsString();
+    } catch (const std::exception&) {
+      result.clear();
+    }
+  } catch (...) {
+    TXState::Drop(state, true, false);
+    throw;
+  }
+  TXState::Drop(state, true, false);
+  return result;
+}
+
 // ---- unit start and stop -----------------------------------------------------
 
 namespace DataComponents {

@@ -318,6 +318,12 @@ class TExtQuery : public TBaseQuery {
   String FBuiltSQL;
 };
 
+// The statement text that server process ASPID last sent, read on a named
+// state of its own ("DataComponents.GetLastSQL") that is dropped with commit
+// afterwards; empty when the statement or its read fails. A failure to take
+// the state passes to the caller.
+String GetLastSQL(int ASPID);
+
 // Unit start and stop: the start-up initialises the Windows COM library for
 // the loading thread, once per load; the shut-down releases it. Nothing to do
 // where there is no COM.

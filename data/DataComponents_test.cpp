@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
-#include "foundation/UnitList.h"
+#include "data/PoolableState.h"
+#include "foundation/UnitList_testutil.h"
+#include "platform/dbx/DbxTestFolder_testutil.h"
 #include "foundation/SystemTL.h"
 #include "platform/dbx/ScriptedServer_testutil.h"
 #include "platform/vcl/Dialogs.h"
@@ -755,6 +759,34 @@ TEST_F(ExtQueryTest, RelationWithoutDefinitionGoesToTheMessageSink) {
   EXPECT_EQ(shown, std::vector<String>{"Relation: TableDef not assigned!"});
   auto c = CustomerQuery();
   EXPECT_THROW(c->Relation("Nope"), Exception);
+}
+
+TEST(LastSQL, ReadOnAStateOfItsOwnAndEmptyWhenTheReadFails) {
+  TUnitsStopped stopped;
+  testing::TTempFolder folder;
+  TScriptedServer server;
+  StartUnits();
+  std::ofstream(folder.File("UserId.Sys")) << "[Database]\nServerName=" << server.HostName()
+                                           << "\nDatabaseName=hotel\n";
+  StateCollection()->Init(ptNormal, folder.File("UserId.Sys"), "");
+  server.On("DBCC INPUTBUFFER", TScriptedServer::Table({{"EventType", ftString},
+                                                        {"Parameters", ftSmallint},
+                                                        {"EventInfo", ftString}},
+                                                       {{TDbxValue::FromText("Language Event"), TDbxValue::FromInt(0),
+                                                         TDbxValue::FromText("UPDATE Customer SET Name = 'x'")}}));
+  EXPECT_EQ(GetLastSQL(57), "UPDATE Customer SET Name = 'x'");
+  std::vector<String> sent;
+  for (const auto& c : server.Calls())
+    if (c.Sql.find("DBCC") != String::npos) sent.push_back(c.Sql);
+  EXPECT_EQ(sent, std::vector<String>{"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (57)\r\n"});
+
+  server.Fail("DBCC INPUTBUFFER", "User does not have permission to run DBCC INPUTBUFFER.");
+  EXPECT_EQ(GetLastSQL(58), "");
+  // The state went back to the pool each time and is reused.
+  const int connects = server.Connects();
+  EXPECT_EQ(GetLastSQL(59), "");
+  EXPECT_EQ(server.Connects(), connects);
+  StopUnits();
 }
 
 TEST_F(ExtQueryTest, RelationFromTheDictionary) {
