@@ -318,12 +318,15 @@ void TExtQuery::CreateSQL() {
   TStringList& sql = SQL();
 
   // 1. The select.
+  bool callerText = false;
   if (FSelectSQL->Count() > 0) {
     sql.Assign(*FSelectSQL);
   } else if (!FTableDef || FExecSQLMode != esqlNone) {
-    // The caller's own statement. When it is still the text of the last
-    // build, that build's additions go first, so they are not added twice.
-    if (!FBuiltSQL.empty() && sql.Text() == FBuiltSQL)
+    // The caller's own statement. When it is still the text that the last
+    // build made of it, that build's additions go first, so they are not
+    // added twice.
+    callerText = true;
+    if (FBuiltFromCallerSQL && sql.Text() == FBuiltSQL)
       sql.SetText(FCallerSQL);
     else
       FCallerSQL = sql.Text();
@@ -339,6 +342,19 @@ void TExtQuery::CreateSQL() {
     sql.EndUpdate();
   }
 
+  try {
+    BuildConditionsAndTail();
+  } catch (...) {
+    FBuiltSQL = sql.Text();
+    FBuiltFromCallerSQL = callerText;
+    throw;
+  }
+  FBuiltSQL = sql.Text();
+  FBuiltFromCallerSQL = callerText;
+}
+
+void TExtQuery::BuildConditionsAndTail() {
+  TStringList& sql = SQL();
   // 2. and 3. The generated conditions; the first custom line opens the
   // WHERE clause when there are none.
   const int considered = CreateWhereSQL();
@@ -362,7 +378,6 @@ void TExtQuery::CreateSQL() {
     }
     if (FOptionFast > 0) sql.Add("OPTION (FAST " + IntToStr(FOptionFast) + ")");
   }
-  FBuiltSQL = sql.Text();
 }
 
 String TExtQuery::QualifiedFieldName(const TAttribute& A) const {

@@ -291,6 +291,8 @@ class TExtQuery : public TBaseQuery {
 
  private:
   void RebuildOrderBy();
+  // Build steps 2 to 4: conditions, custom lines, ORDER BY, OPTION.
+  void BuildConditionsAndTail();
   // The dataset's own activation, without recovery.
   void ActivateDataSet(bool Value);
   void Scrolled();
@@ -316,6 +318,7 @@ class TExtQuery : public TBaseQuery {
   // that a rebuild starts again from the caller's text.
   String FCallerSQL;
   String FBuiltSQL;
+  bool FBuiltFromCallerSQL = false;
 };
 
 // The statement text that server process ASPID last sent, read on a named
