@@ -11,7 +11,6 @@
 #include "data/MirvanoFX.h"
 #include "foundation/SystemTL.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/Text.h"
 #include "platform/vcl/Dialogs.h"
 
 namespace mirvano {

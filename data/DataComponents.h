@@ -269,7 +269,8 @@ class TExtQuery : public TBaseQuery {
   void SetAutoSync(bool AValue);
   void SyncronizeAll(bool AValue = true);
 
-  virtual void ClientObserverUpdate(TvxObserver* Sender, int Msg, void* Data) {}
+  // Receives the client dataset's events; nothing by default.
+  virtual void ClientObserverUpdate(TvxObserver* /*Sender*/, int /*Msg*/, void* /*Data*/) {}
   TvxObserver* ClientObserver() const { return FClientObserver.get(); }
 
  protected:
