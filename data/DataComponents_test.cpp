@@ -454,10 +454,14 @@ TEST_F(ExtQueryTest, ValueOnPreparedQueryIsBoundWithoutRebuild) {
   EXPECT_FALSE(q->SqlChanged());
   EXPECT_EQ(q->ParamByName("CustomerNumber").AsLargeInt(), 2);
   q->SetAsInteger("CountryNumber", 9);  // had no condition: gets none
-  q->Open();
+  EXPECT_TRUE(q->Open({sthNoLock}));
   const auto sent = Sent("dbo.Customer");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent.back().Params, std::vector<TDbxValue>{TDbxValue::FromInt(2)});
+  q->Close();
+  q->SetSelectMode({smParam, smNoIndex});  // a new mode drops the prepared statement
+  EXPECT_FALSE(q->Prepared());
+  EXPECT_TRUE(q->SqlChanged());
 }
 
 TEST_F(ExtQueryTest, StatementSetDirectlyRunsUnchangedOnTheGivenState) {
@@ -683,6 +687,13 @@ TEST_F(ExtQueryTest, OpenQueryReadsRowsAndRefusesCriterionChanges) {
     EXPECT_EQ(e.Message(), "TExtQuery.SetOperator (Customer table, Name field does not exist.");
   }
   EXPECT_THROW(q->GetAsInteger("Balance"), Exception);
+  // The query itself is read-only; rows are written through the client.
+  try {
+    q->SetAsInteger("CustomerNumber", 1);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "ExtQuery: Cannot modify a read-only dataset");
+  }
   String csv = "x";
   EXPECT_FALSE(q->GetDSFieldCSV("CustomerNumber", csv));
   EXPECT_EQ(csv, "x(-5,-3)");
