@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
-#include "foundation/UnitList.h"
+#include "data/PoolableState.h"
+#include "foundation/UnitList_testutil.h"
+#include "platform/dbx/DbxTestFolder_testutil.h"
 #include "foundation/SystemTL.h"
 #include "platform/dbx/ScriptedServer_testutil.h"
 #include "platform/vcl/Dialogs.h"
@@ -159,10 +163,12 @@ TEST_F(ExtQueryTest, FreshQueryReadsTheWholeTable) {
   auto q = CustomerQuery();
   Server.On("FROM dbo.Customer", TScriptedServer::Table({{"CustomerNumber", ftInteger}}, {}));
   q->Open();
+  EXPECT_TRUE(q->ActiveExt());
   ASSERT_EQ(Sent("Customer").size(), 1u);
   EXPECT_EQ(Sent("Customer")[0].Sql, "/*TExtQuery.CreateSQL*/ SELECT * FROM dbo.Customer WITH (NOLOCK) \r\n");
 
   q->Close();
+  EXPECT_FALSE(q->ActiveExt());
   q->SetTableHintSet({sthReadCommitted, sthNoLock});
   q->CreateSQL();
   EXPECT_EQ(Lines(q->SQL()),
@@ -448,10 +454,14 @@ TEST_F(ExtQueryTest, ValueOnPreparedQueryIsBoundWithoutRebuild) {
   EXPECT_FALSE(q->SqlChanged());
   EXPECT_EQ(q->ParamByName("CustomerNumber").AsLargeInt(), 2);
   q->SetAsInteger("CountryNumber", 9);  // had no condition: gets none
-  q->Open();
+  EXPECT_TRUE(q->Open({sthNoLock}));
   const auto sent = Sent("dbo.Customer");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent.back().Params, std::vector<TDbxValue>{TDbxValue::FromInt(2)});
+  q->Close();
+  q->SetSelectMode({smParam, smNoIndex});  // a new mode drops the prepared statement
+  EXPECT_FALSE(q->Prepared());
+  EXPECT_TRUE(q->SqlChanged());
 }
 
 TEST_F(ExtQueryTest, StatementSetDirectlyRunsUnchangedOnTheGivenState) {
@@ -677,6 +687,13 @@ TEST_F(ExtQueryTest, OpenQueryReadsRowsAndRefusesCriterionChanges) {
     EXPECT_EQ(e.Message(), "TExtQuery.SetOperator (Customer table, Name field does not exist.");
   }
   EXPECT_THROW(q->GetAsInteger("Balance"), Exception);
+  // The query itself is read-only; rows are written through the client.
+  try {
+    q->SetAsInteger("CustomerNumber", 1);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "ExtQuery: Cannot modify a read-only dataset");
+  }
   String csv = "x";
   EXPECT_FALSE(q->GetDSFieldCSV("CustomerNumber", csv));
   EXPECT_EQ(csv, "x(-5,-3)");
@@ -753,6 +770,34 @@ TEST_F(ExtQueryTest, RelationWithoutDefinitionGoesToTheMessageSink) {
   EXPECT_EQ(shown, std::vector<String>{"Relation: TableDef not assigned!"});
   auto c = CustomerQuery();
   EXPECT_THROW(c->Relation("Nope"), Exception);
+}
+
+TEST(LastSQL, ReadOnAStateOfItsOwnAndEmptyWhenTheReadFails) {
+  TUnitsStopped stopped;
+  testing::TTempFolder folder;
+  TScriptedServer server;
+  StartUnits();
+  std::ofstream(folder.File("UserId.Sys")) << "[Database]\nServerName=" << server.HostName()
+                                           << "\nDatabaseName=hotel\n";
+  StateCollection()->Init(ptNormal, folder.File("UserId.Sys"), "");
+  server.On("DBCC INPUTBUFFER", TScriptedServer::Table({{"EventType", ftString},
+                                                        {"Parameters", ftSmallint},
+                                                        {"EventInfo", ftString}},
+                                                       {{TDbxValue::FromText("Language Event"), TDbxValue::FromInt(0),
+                                                         TDbxValue::FromText("UPDATE Customer SET Name = 'x'")}}));
+  EXPECT_EQ(GetLastSQL(57), "UPDATE Customer SET Name = 'x'");
+  std::vector<String> sent;
+  for (const auto& c : server.Calls())
+    if (c.Sql.find("DBCC") != String::npos) sent.push_back(c.Sql);
+  EXPECT_EQ(sent, std::vector<String>{"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (57)\r\n"});
+
+  server.Fail("DBCC INPUTBUFFER", "User does not have permission to run DBCC INPUTBUFFER.");
+  EXPECT_EQ(GetLastSQL(58), "");
+  // The state went back to the pool each time and is reused.
+  const int connects = server.Connects();
+  EXPECT_EQ(GetLastSQL(59), "");
+  EXPECT_EQ(server.Connects(), connects);
+  StopUnits();
 }
 
 TEST_F(ExtQueryTest, RelationFromTheDictionary) {
