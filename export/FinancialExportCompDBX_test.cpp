@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cfenv>
 #include <cmath>
+#include <csignal>
 
 #include "export/ExportTesting_testutil.h"
 #include "platform/vcl/MessagePump.h"
@@ -262,6 +265,28 @@ TEST_F(DailyLogFile, DayFileThatCannotBeOpenedPurgesAndLosesTheLine) {
   AppendDailyLogLine(Path("Logs"), "Closing", "lost", kKeptLogDays);
   EXPECT_EQ(CountFiles(Path("Logs")), 1);
   EXPECT_TRUE(DirectoryExists(Path("Logs/20261115.Closing.Txt")));
+}
+
+TEST_F(DailyLogFile, LineThatCannotBeWrittenIsLostWithoutTouchingOtherLogs) {
+  const TDateTime now = Now();
+  ForceDirectories(Path("Logs"));
+  CreateDayLogs(Path("Logs"), "Closing", now, 400);
+  const std::string earlier = "- 23:00:00,0\tearlier line\r\n";
+  WriteBytes(Path("Logs/20261115.Closing.Txt"), earlier);
+  {
+    // The day's file opens, but no byte more fits: a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = earlier.size();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    AppendDailyLogLine(Path("Logs"), "Closing", "lost", kKeptLogDays);
+    setrlimit(RLIMIT_FSIZE, &saved);
+  }
+  // Neither the day's earlier lines nor the old logs are given up for it.
+  EXPECT_EQ(ReadBytes(Path("Logs/20261115.Closing.Txt")), earlier);
+  EXPECT_EQ(CountFiles(Path("Logs")), 12 + 1);
 }
 
 }  // namespace
