@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 
 #include "export/ExportTesting_testutil.h"
 #include "platform/vcl/MessagePump.h"
@@ -94,6 +95,22 @@ TEST(TextTools, ExeBaseNameIsTheFileNameUpToItsFirstDot) {
   EXPECT_EQ(ExeBaseName(d + "Suite" + d + "Closing.exe"), "Closing");
   EXPECT_EQ(ExeBaseName("Closing"), "Closing");
   EXPECT_EQ(ExeBaseName(d + "Suite" + d), "");
+}
+
+class FolderTools : public TExportFolderTest {};
+
+TEST_F(FolderTools, ForceFolderMakesParentsAndALinkToAFolderCounts) {
+  ForceFolder(Path("a/b/c"));
+  EXPECT_TRUE(FolderExists(Path("a/b/c")));
+  WriteBytes(Path("a/file"), "x");
+  ForceFolder(Path("a/file/d"));  // the outcome is not reported
+  EXPECT_FALSE(FolderExists(Path("a/file")));
+  EXPECT_FALSE(FolderExists(Path("a/file/d")));
+  ASSERT_EQ(std::system(("ln -s '" + Path("a/b") + "' '" + Path("link") + "' && ln -s '" +
+                         Path("a/file") + "' '" + Path("filelink") + "'").c_str()), 0);
+  EXPECT_TRUE(FolderExists(Path("link")));
+  EXPECT_FALSE(FolderExists(Path("filelink")));
+  EXPECT_FALSE(FolderExists(Path("missing")));
 }
 
 // --- date and number tools -------------------------------------------------------
