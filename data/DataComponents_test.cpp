@@ -7,6 +7,7 @@
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "foundation/MirvanoBroadcaster.h"
 #include "foundation/UnitList_testutil.h"
 #include "platform/dbx/DbxTestFolder_testutil.h"
 #include "foundation/SystemTL.h"
@@ -49,6 +50,22 @@ std::vector<String> Lines(const TStrings& list) {
   for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
   return out;
 }
+
+// Starts the framework units for one test and leaves the process as it found
+// it: a broadcaster that was available before is available again afterwards,
+// for the tests that use it without starting the units.
+class TUnitsForTest {
+ public:
+  TUnitsForTest() : FAvailable(BroadcasterAvailable()) { StartUnits(); }
+  ~TUnitsForTest() {
+    StopUnits();
+    if (FAvailable && !BroadcasterAvailable()) MirvanoBroadcaster::TUnitController::Initialization();
+  }
+
+ private:
+  TUnitsStopped FStopped;
+  bool FAvailable;
+};
 
 // The lines after the select line.
 std::vector<String> Tail(const TStrings& list) {
@@ -773,10 +790,9 @@ TEST_F(ExtQueryTest, RelationWithoutDefinitionGoesToTheMessageSink) {
 }
 
 TEST(LastSQL, ReadOnAStateOfItsOwnAndEmptyWhenTheReadFails) {
-  TUnitsStopped stopped;
+  TUnitsForTest units;
   testing::TTempFolder folder;
   TScriptedServer server;
-  StartUnits();
   std::ofstream(folder.File("UserId.Sys")) << "[Database]\nServerName=" << server.HostName()
                                            << "\nDatabaseName=hotel\n";
   StateCollection()->Init(ptNormal, folder.File("UserId.Sys"), "");
@@ -797,11 +813,10 @@ TEST(LastSQL, ReadOnAStateOfItsOwnAndEmptyWhenTheReadFails) {
   const int connects = server.Connects();
   EXPECT_EQ(GetLastSQL(59), "");
   EXPECT_EQ(server.Connects(), connects);
-  StopUnits();
 }
 
 TEST_F(ExtQueryTest, RelationFromTheDictionary) {
-  StartUnits();
+  TUnitsForTest units;
   {
     TExtQuery master(nullptr, Writable.get());
     master.SetTableDef(MirvanoDef->TableByName("AccountVatGroup"));
@@ -826,7 +841,6 @@ TEST_F(ExtQueryTest, RelationFromTheDictionary) {
       EXPECT_EQ(e.Message(), "TExtQuery.Relation: Table 'NoSuchTable' of relation 'ADDRESSES' is not in the data dictionary!");
     }
   }
-  StopUnits();
 }
 
 TEST_F(ExtQueryTest, TableDefinitionCopyAndDeleteAttributes) {
