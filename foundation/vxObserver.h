@@ -89,7 +89,9 @@ class TvxSubject : public TObject {
   void SetEnabled(bool value) { FEnabled = value; }
   // Out-of-range positions raise EListError.
   TvxObserver* Observers(int index) const;
-  // Replaces the list entry only; no subject links change.
+  // Replaces the observer at `index`: the former one is detached, the new
+  // one leaves its former subject (or its other place here) and takes the
+  // position. Null removes the entry.
   void SetObservers(int index, TvxObserver* observer);
 
  private:
