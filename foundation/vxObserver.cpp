@@ -27,6 +27,9 @@ TvxSubject::~TvxSubject() { Clear(); }
 
 void TvxSubject::Attach(TvxObserver* AObserver) {
   if (AObserver == nullptr || HasObserver(AObserver)) return;
+  // An observer has one subject: the former one lets it go, so that no list
+  // keeps an observer whose destructor would not find it.
+  if (AObserver->FSubject != nullptr && AObserver->FSubject != this) AObserver->FSubject->Detach(AObserver);
   FList.push_back(AObserver);
   AObserver->FSubject = this;
 }

@@ -66,7 +66,8 @@ class TvxSubject : public TObject {
   TvxSubject& operator=(const TvxSubject&) = delete;
   MIRVANO_CLASS_NAME(TvxSubject)
 
-  // Ignores null and observers already attached.
+  // Ignores null and observers already attached. An observer attached to
+  // another subject leaves that one first.
   void Attach(TvxObserver* AObserver);
   void Detach(TvxObserver* AObserver);
   bool HasObserver(const TvxObserver* AObserver) const;

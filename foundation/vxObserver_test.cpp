@@ -156,6 +156,23 @@ TEST(vxObserverTest, FreeingDetachesBothWays) {
   EXPECT_EQ(observer->Subject(), nullptr);
 }
 
+TEST(vxObserverTest, AttachingElsewhereLeavesTheFormerSubject) {
+  TvxSubject first, second;
+  {
+    TvxObserver observer;
+    first.Attach(&observer);
+    second.Attach(&observer);
+    EXPECT_EQ(observer.Subject(), &second);
+    EXPECT_FALSE(first.HasObserver(&observer));
+    EXPECT_EQ(first.Count(), 0);
+  }
+  // The freed observer is in neither list.
+  EXPECT_EQ(first.Count(), 0);
+  EXPECT_EQ(second.Count(), 0);
+  first.Notify(1, nullptr);
+  second.Notify(1, nullptr);
+}
+
 TEST(vxObserverTest, WritingByPositionKeepsTheLinks) {
   // Each case writes observer `with` (-1: null) at position `at` of a subject
   // holding a, b, c; d sits on another subject.
