@@ -8,6 +8,7 @@
 #include "data/DbAdaptDBX.h"
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/SystemTL.h"
+#include "foundation/UnitList.h"
 #include "platform/dbx/DbxTestFolder_testutil.h"
 
 namespace mirvano {
@@ -15,7 +16,10 @@ namespace {
 
 class EmbeddedStateTest : public ::testing::Test {
  protected:
+  // The units run, so message 40 reaches the observers of a test even after
+  // another test of this program has stopped them.
   void SetUp() override {
+    StartUnits();
     std::filesystem::create_directories(Folder.File("data"));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Folder.File("data/hotel.db").c_str(), &db), SQLITE_OK);
@@ -26,6 +30,10 @@ class EmbeddedStateTest : public ::testing::Test {
     std::ofstream(Folder.File("UserId.Sys")) << "[Database]\nServerName=(embedded)\nDatabaseName=data/hotel.db\n";
     User = TDbUserSys::Create(&Users, Folder.File("UserId.Sys"), ptNormal);
     State = Connect();
+  }
+  void TearDown() override {
+    State.reset();
+    StopUnits();
   }
 
   std::unique_ptr<TMSQLConnection> Connect() {
