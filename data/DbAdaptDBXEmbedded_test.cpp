@@ -1,6 +1,8 @@
 // The SQL Server state end to end on the embedded engine, set up from a
 // connection file as the state pool does it.
 #include <gtest/gtest.h>
+
+#include "foundation/UnitList_testutil.h"
 #include <sqlite3.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 #include "data/DbAdaptDBX.h"
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/SystemTL.h"
-#include "foundation/UnitList.h"
 #include "platform/dbx/DbxTestFolder_testutil.h"
 
 namespace mirvano {
@@ -16,10 +17,7 @@ namespace {
 
 class EmbeddedStateTest : public ::testing::Test {
  protected:
-  // The units run, so message 40 reaches the observers of a test even after
-  // another test of this program has stopped them.
   void SetUp() override {
-    StartUnits();
     std::filesystem::create_directories(Folder.File("data"));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Folder.File("data/hotel.db").c_str(), &db), SQLITE_OK);
@@ -30,10 +28,6 @@ class EmbeddedStateTest : public ::testing::Test {
     std::ofstream(Folder.File("UserId.Sys")) << "[Database]\nServerName=(embedded)\nDatabaseName=data/hotel.db\n";
     User = TDbUserSys::Create(&Users, Folder.File("UserId.Sys"), ptNormal);
     State = Connect();
-  }
-  void TearDown() override {
-    State.reset();
-    StopUnits();
   }
 
   std::unique_ptr<TMSQLConnection> Connect() {
@@ -101,6 +95,7 @@ TEST_F(EmbeddedStateTest, ReconnectRefusedWithoutObserverAndKeptWithOne) {
 
   // An observer in the manner of the terminal observer: allowed while no
   // terminal runs the night audit.
+  TUnitsRunning units;
   TMirvanoObserver observer;
   observer.OnUpdate = [](TvxObserver*, int msg, void* data) {
     if (msg != bmStateReconnect) return;

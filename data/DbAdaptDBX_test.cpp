@@ -4,7 +4,7 @@
 
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/SystemTL.h"
-#include "foundation/UnitList.h"
+#include "foundation/UnitList_testutil.h"
 #include "platform/dbx/ScriptedServer_testutil.h"
 #include "platform/registry/Registry.h"
 
@@ -22,6 +22,7 @@ struct TReconnectJudge {
       static_cast<TDbState*>(data)->SetReconnectAllowed(Allow);
     };
   }
+  TUnitsRunning Units;
   bool Allow;
   int Calls = 0;
   TMirvanoObserver Observer;
@@ -29,10 +30,7 @@ struct TReconnectJudge {
 
 class MSQLConnectionTest : public ::testing::Test {
  protected:
-  // The units run, so message 40 reaches the observers of a test even after
-  // another test of this program has stopped them.
   void SetUp() override {
-    StartUnits();
     TStringList params;
     params.SetValues("HostName", Server.HostName());
     params.SetValues("Database", "[Hotel]");
@@ -41,7 +39,6 @@ class MSQLConnectionTest : public ::testing::Test {
     State.SetConnected(true);
     Server.ClearCalls();
   }
-  void TearDown() override { StopUnits(); }
   TScriptedServer Server;
   TMSQLConnection State{nullptr};
 };
