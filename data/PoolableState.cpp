@@ -162,6 +162,8 @@ TDbState* TStateCollection::Get(std::unique_ptr<TPoolMeta> AItemMeta, TDbAccessP
   return MaskingPasswords([&] {
     const int countBefore = Count();
     Init(ptNormal, String(), String());
+    // In single-user mode every request is served by the shared state.
+    if (FSingleUserMode) return Get(AProvider);
     FDbUserList->Sync(AItemMeta->Params());
     AItemMeta->Params().SetValues(kProviderParam, DbAccessProviderNames[AProvider]);
     return Acquire(std::move(AItemMeta), countBefore, ANotify, false);

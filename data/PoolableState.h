@@ -61,7 +61,8 @@ class TStateCollection : public TPoolableCollection {
   // announced with message 41.
   TDbState* Get(const String& AName, bool AReserved, TDbAccessProviderType AProvider);
   // A state for a descriptor built with Read, Reserve or Write; the user list
-  // is first brought to the entry matching its parameters.
+  // is first brought to the entry matching its parameters. In single-user
+  // mode the shared single-user state, as for every request.
   TDbState* Get(std::unique_ptr<TPoolMeta> AItemMeta, TDbAccessProviderType AProvider, bool ANotify);
 
   // Descriptors with the parameters HostName, Database, User_Name, Password.

@@ -243,6 +243,12 @@ TEST_F(StatePoolTest, SingleUserModeSharesOneWriteableState) {
   EXPECT_EQ(TXState::GetDefaultState(), a);
   EXPECT_EQ(a->GetTitle(), "SingleUserMode_hotel.db");
   EXPECT_TRUE(a->Writeable());
+  // A descriptor the caller built is served by the same state.
+  EXPECT_EQ(StateCollection()->Get(StateCollection()->Reserve("R", "(embedded)", "other.db", "sa", "pw"),
+                                   daptDbx, true),
+            a);
+  EXPECT_EQ(StateCollection()->Count(), 1);
+  EXPECT_EQ(Count(bmStateConnected), 0);
 }
 
 TEST_F(StatePoolTest, ReturningAStateInATransactionFails) {
