@@ -274,6 +274,32 @@ TEST_F(StatePoolTest, DestroyedPoolIsAnnounced) {
   EXPECT_EQ(Events.back().Data, address);
 }
 
+TEST_F(StatePoolTest, ObserversOfTheDestructionTakeStatesFromTheDyingPool) {
+  UseDatabase("hotel.db");
+  TStateCollection* dying = StateCollection();
+  std::vector<TCollection*> servedBy;
+  std::unique_ptr<TvxObserver> cleaner(GlobalBroadcaster()->CreateAttached([&](TvxObserver*, int msg, void*) {
+    if (msg != bmStatePoolDestroyed || servedBy.size() >= 3) return;
+    TXState* state = TXState::Get("Cleanup", nullptr, true);
+    servedBy.push_back(state->PoolStateItem()->Collection());
+    TXState::Drop(state, true);
+  }));
+  Pool()->Free();
+  EXPECT_EQ(Count(bmStatePoolDestroyed), 1);
+  ASSERT_EQ(servedBy.size(), 1u);
+  EXPECT_EQ(servedBy[0], dying);
+}
+
+TEST_F(StatePoolTest, FailingObserverOfTheDestructionReachesWhoFreesThePool) {
+  UseDatabase("hotel.db");
+  TXState::Get("A");
+  std::unique_ptr<TvxObserver> failing(GlobalBroadcaster()->CreateAttached([](TvxObserver*, int msg, void*) {
+    if (msg == bmStatePoolDestroyed) throw Exception("cleanup failed");
+  }));
+  EXPECT_THROW(Pool()->Free(), Exception);
+  EXPECT_EQ(Count(bmStatePoolDestroyed), 1);
+}
+
 TEST_F(StatePoolTest, DescriptorsOfOtherUsers) {
   UseDatabase("hotel.db");
   // A descriptor for another database makes its user entry current; that
