@@ -160,7 +160,16 @@ TDbState* TStateCollection::Acquire(std::unique_ptr<TPoolMeta> AMeta, int ACount
     if (ANotify && notifyName && Count() > ACountBefore && BroadcasterAvailable()) {
       TDbUser* user = CurrentUser(FDbUserList.get());
       const String database = user != nullptr ? user->Params()->Values("Database") : String();
-      if (UpperCase(database) != "MSDB") GlobalBroadcaster()->Notify(bmStateConnected, state);
+      if (UpperCase(database) != "MSDB") {
+        try {
+          GlobalBroadcaster()->Notify(bmStateConnected, state);
+        } catch (...) {
+          // The caller never gets this state and so could never give it
+          // back: remove it, and the next request announces a new one.
+          delete item;
+          throw;
+        }
+      }
     }
   } else if (state->Writeable() && !state->IsAlive()) {
     state->Reconnect();

@@ -225,6 +225,21 @@ TEST_F(StatePoolTest, FailedFirstConnectLeavesNoStateBehind) {
   EXPECT_EQ(Count(bmStateConnected), 0);
 }
 
+TEST_F(StatePoolTest, FailedAnnouncementLeavesNoStateInUse) {
+  UseDatabase("hotel.db");
+  bool fail = true;
+  std::unique_ptr<TvxObserver> failing(GlobalBroadcaster()->CreateAttached([&](TvxObserver*, int msg, void*) {
+    if (msg == bmStateConnected && fail) throw Exception("no log-in record");
+  }));
+  EXPECT_THROW(TXState::Get("R", nullptr, false, true), Exception);
+  EXPECT_EQ(StateCollection()->Count(), 0);
+  fail = false;
+  TXState* reserved = TXState::Get("R", nullptr, false, true);  // not blocked by the failed one
+  EXPECT_EQ(StateCollection()->Count(), 1);
+  EXPECT_EQ(Count(bmStateConnected), 2);
+  TXState::Drop(reserved, false);
+}
+
 TEST_F(StatePoolTest, MsdbStatesAreNotAnnounced) {
   CreateDatabase(Folder.File("MsDb"));
   UseDatabase("MsDb");
