@@ -186,8 +186,38 @@ void BM_SameRowsWithOnePreparedStatement(benchmark::State& st) {
   st.counters["rows"] = kInvoices * kItemsPerInvoice;
 }
 
+// The same rows with the statement prepared anew for each invoice, as each
+// invoice's query must be: the share of the ratio that preparing costs.
+void BM_SameRowsPreparedPerInvoice(benchmark::State& st) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(Database().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::int64_t rows = 0;
+  for (auto _ : st) {
+    for (int bill = kFirstBill; bill < kFirstBill + kInvoices; ++bill) {
+      sqlite3_stmt* query = nullptr;
+      sqlite3_prepare_v2(db,
+                         "SELECT * FROM Transactions WHERE ( InvoiceBillNumber = ? AND ( ShowOnBillFlag = 1 ) "
+                         "AND ( MovedDeleted = 0 ) AND ( Payment NOT IN (1, 2)))",
+                         -1, &query, nullptr);
+      sqlite3_bind_int(query, 1, bill);
+      while (sqlite3_step(query) == SQLITE_ROW) {
+        benchmark::DoNotOptimize(sqlite3_column_text(query, 5));
+        benchmark::DoNotOptimize(sqlite3_column_int(query, 6));
+        benchmark::DoNotOptimize(sqlite3_column_double(query, 7));
+        benchmark::DoNotOptimize(sqlite3_column_int(query, 8));
+        ++rows;
+      }
+      sqlite3_finalize(query);
+    }
+  }
+  sqlite3_close(db);
+  if (rows != static_cast<std::int64_t>(st.iterations()) * kInvoices * kItemsPerInvoice)
+    st.SkipWithError("unexpected row count");
+}
+
 BENCHMARK(BM_InvoicesThroughTheLibrary)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SameRowsWithOnePreparedStatement)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SameRowsPreparedPerInvoice)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
