@@ -11,7 +11,6 @@
 #include "data/MirvanoFX.h"
 #include "foundation/SystemTL.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/Text.h"
 #include "platform/vcl/Dialogs.h"
 
 namespace mirvano {
@@ -67,6 +66,29 @@ int CarriedInteger(const TStrings& AList, int AIndex) {
 TObject* CarryInteger(int AValue) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(AValue)); }
 
 }  // namespace
+
+// ---- last statement of a server process ------------------------------------
+
+String GetLastSQL(int ASPID) {
+  TXState* state = TXState::Get("DataComponents.GetLastSQL", nullptr, false, false);
+  std::unique_ptr<TBaseQuery> query;
+  String result;
+  try {
+    query = std::make_unique<TBaseQuery>(nullptr, state);
+    try {
+      query->SQL().Add("/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (" + IntToStr(ASPID) + ")");
+      query->Open();
+      result = query->FieldByName("EventInfo").AsString();
+    } catch (const std::exception&) {
+      result.clear();
+    }
+  } catch (...) {
+    TXState::Drop(state, true, false);
+    throw;
+  }
+  TXState::Drop(state, true, false);
+  return result;
+}
 
 // ---- unit start and stop -----------------------------------------------------
 
@@ -295,12 +317,15 @@ void TExtQuery::CreateSQL() {
   TStringList& sql = SQL();
 
   // 1. The select.
+  bool callerText = false;
   if (FSelectSQL->Count() > 0) {
     sql.Assign(*FSelectSQL);
   } else if (!FTableDef || FExecSQLMode != esqlNone) {
-    // The caller's own statement. When it is still the text of the last
-    // build, that build's additions go first, so they are not added twice.
-    if (!FBuiltSQL.empty() && sql.Text() == FBuiltSQL)
+    // The caller's own statement. When it is still the text that the last
+    // build made of it, that build's additions go first, so they are not
+    // added twice.
+    callerText = true;
+    if (FBuiltFromCallerSQL && sql.Text() == FBuiltSQL)
       sql.SetText(FCallerSQL);
     else
       FCallerSQL = sql.Text();
@@ -316,6 +341,19 @@ void TExtQuery::CreateSQL() {
     sql.EndUpdate();
   }
 
+  try {
+    BuildConditionsAndTail();
+  } catch (...) {
+    FBuiltSQL = sql.Text();
+    FBuiltFromCallerSQL = callerText;
+    throw;
+  }
+  FBuiltSQL = sql.Text();
+  FBuiltFromCallerSQL = callerText;
+}
+
+void TExtQuery::BuildConditionsAndTail() {
+  TStringList& sql = SQL();
   // 2. and 3. The generated conditions; the first custom line opens the
   // WHERE clause when there are none.
   const int considered = CreateWhereSQL();
@@ -339,7 +377,6 @@ void TExtQuery::CreateSQL() {
     }
     if (FOptionFast > 0) sql.Add("OPTION (FAST " + IntToStr(FOptionFast) + ")");
   }
-  FBuiltSQL = sql.Text();
 }
 
 String TExtQuery::QualifiedFieldName(const TAttribute& A) const {
@@ -801,6 +838,8 @@ void TExtQuery::SetActive(bool Value) {
   if (Value && !Active()) {
     if (!FieldsAdded) AddFields();
     CreateSQL();
+    // A new statement text closes the query on its way, which clears the flag.
+    SetActiveExt(Value);
   }
   try {
     ActivateDataSet(Value);

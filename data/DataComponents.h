@@ -269,7 +269,8 @@ class TExtQuery : public TBaseQuery {
   void SetAutoSync(bool AValue);
   void SyncronizeAll(bool AValue = true);
 
-  virtual void ClientObserverUpdate(TvxObserver* Sender, int Msg, void* Data) {}
+  // Receives the client dataset's events; nothing by default.
+  virtual void ClientObserverUpdate(TvxObserver* /*Sender*/, int /*Msg*/, void* /*Data*/) {}
   TvxObserver* ClientObserver() const { return FClientObserver.get(); }
 
  protected:
@@ -291,6 +292,8 @@ class TExtQuery : public TBaseQuery {
 
  private:
   void RebuildOrderBy();
+  // Build steps 2 to 4: conditions, custom lines, ORDER BY, OPTION.
+  void BuildConditionsAndTail();
   // The dataset's own activation, without recovery.
   void ActivateDataSet(bool Value);
   void Scrolled();
@@ -316,7 +319,14 @@ class TExtQuery : public TBaseQuery {
   // that a rebuild starts again from the caller's text.
   String FCallerSQL;
   String FBuiltSQL;
+  bool FBuiltFromCallerSQL = false;
 };
+
+// The statement text that server process ASPID last sent, read on a named
+// state of its own ("DataComponents.GetLastSQL") that is dropped with commit
+// afterwards; empty when the statement or its read fails. A failure to take
+// the state passes to the caller.
+String GetLastSQL(int ASPID);
 
 // Unit start and stop: the start-up initialises the Windows COM library for
 // the loading thread, once per load; the shut-down releases it. Nothing to do

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
-#include "foundation/UnitList.h"
+#include "data/PoolableState.h"
+#include "foundation/MirvanoBroadcaster.h"
+#include "foundation/UnitList_testutil.h"
+#include "platform/dbx/DbxTestFolder_testutil.h"
 #include "foundation/SystemTL.h"
 #include "platform/dbx/ScriptedServer_testutil.h"
 #include "platform/vcl/Dialogs.h"
@@ -45,6 +50,22 @@ std::vector<String> Lines(const TStrings& list) {
   for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
   return out;
 }
+
+// Starts the framework units for one test and leaves the process as it found
+// it: a broadcaster that was available before is available again afterwards,
+// for the tests that use it without starting the units.
+class TUnitsForTest {
+ public:
+  TUnitsForTest() : FAvailable(BroadcasterAvailable()) { StartUnits(); }
+  ~TUnitsForTest() {
+    StopUnits();
+    if (FAvailable && !BroadcasterAvailable()) MirvanoBroadcaster::TUnitController::Initialization();
+  }
+
+ private:
+  TUnitsStopped FStopped;
+  bool FAvailable;
+};
 
 // The lines after the select line.
 std::vector<String> Tail(const TStrings& list) {
@@ -159,10 +180,12 @@ TEST_F(ExtQueryTest, FreshQueryReadsTheWholeTable) {
   auto q = CustomerQuery();
   Server.On("FROM dbo.Customer", TScriptedServer::Table({{"CustomerNumber", ftInteger}}, {}));
   q->Open();
+  EXPECT_TRUE(q->ActiveExt());
   ASSERT_EQ(Sent("Customer").size(), 1u);
   EXPECT_EQ(Sent("Customer")[0].Sql, "/*TExtQuery.CreateSQL*/ SELECT * FROM dbo.Customer WITH (NOLOCK) \r\n");
 
   q->Close();
+  EXPECT_FALSE(q->ActiveExt());
   q->SetTableHintSet({sthReadCommitted, sthNoLock});
   q->CreateSQL();
   EXPECT_EQ(Lines(q->SQL()),
@@ -448,10 +471,14 @@ TEST_F(ExtQueryTest, ValueOnPreparedQueryIsBoundWithoutRebuild) {
   EXPECT_FALSE(q->SqlChanged());
   EXPECT_EQ(q->ParamByName("CustomerNumber").AsLargeInt(), 2);
   q->SetAsInteger("CountryNumber", 9);  // had no condition: gets none
-  q->Open();
+  EXPECT_TRUE(q->Open({sthNoLock}));
   const auto sent = Sent("dbo.Customer");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent.back().Params, std::vector<TDbxValue>{TDbxValue::FromInt(2)});
+  q->Close();
+  q->SetSelectMode({smParam, smNoIndex});  // a new mode drops the prepared statement
+  EXPECT_FALSE(q->Prepared());
+  EXPECT_TRUE(q->SqlChanged());
 }
 
 TEST_F(ExtQueryTest, StatementSetDirectlyRunsUnchangedOnTheGivenState) {
@@ -677,6 +704,13 @@ TEST_F(ExtQueryTest, OpenQueryReadsRowsAndRefusesCriterionChanges) {
     EXPECT_EQ(e.Message(), "TExtQuery.SetOperator (Customer table, Name field does not exist.");
   }
   EXPECT_THROW(q->GetAsInteger("Balance"), Exception);
+  // The query itself is read-only; rows are written through the client.
+  try {
+    q->SetAsInteger("CustomerNumber", 1);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "ExtQuery: Cannot modify a read-only dataset");
+  }
   String csv = "x";
   EXPECT_FALSE(q->GetDSFieldCSV("CustomerNumber", csv));
   EXPECT_EQ(csv, "x(-5,-3)");
@@ -755,8 +789,34 @@ TEST_F(ExtQueryTest, RelationWithoutDefinitionGoesToTheMessageSink) {
   EXPECT_THROW(c->Relation("Nope"), Exception);
 }
 
+TEST(LastSQL, ReadOnAStateOfItsOwnAndEmptyWhenTheReadFails) {
+  TUnitsForTest units;
+  testing::TTempFolder folder;
+  TScriptedServer server;
+  std::ofstream(folder.File("UserId.Sys")) << "[Database]\nServerName=" << server.HostName()
+                                           << "\nDatabaseName=hotel\n";
+  StateCollection()->Init(ptNormal, folder.File("UserId.Sys"), "");
+  server.On("DBCC INPUTBUFFER", TScriptedServer::Table({{"EventType", ftString},
+                                                        {"Parameters", ftSmallint},
+                                                        {"EventInfo", ftString}},
+                                                       {{TDbxValue::FromText("Language Event"), TDbxValue::FromInt(0),
+                                                         TDbxValue::FromText("UPDATE Customer SET Name = 'x'")}}));
+  EXPECT_EQ(GetLastSQL(57), "UPDATE Customer SET Name = 'x'");
+  std::vector<String> sent;
+  for (const auto& c : server.Calls())
+    if (c.Sql.find("DBCC") != String::npos) sent.push_back(c.Sql);
+  EXPECT_EQ(sent, std::vector<String>{"/*DataComponents.GetLastSQL*/DBCC INPUTBUFFER (57)\r\n"});
+
+  server.Fail("DBCC INPUTBUFFER", "User does not have permission to run DBCC INPUTBUFFER.");
+  EXPECT_EQ(GetLastSQL(58), "");
+  // The state went back to the pool each time and is reused.
+  const int connects = server.Connects();
+  EXPECT_EQ(GetLastSQL(59), "");
+  EXPECT_EQ(server.Connects(), connects);
+}
+
 TEST_F(ExtQueryTest, RelationFromTheDictionary) {
-  StartUnits();
+  TUnitsForTest units;
   {
     TExtQuery master(nullptr, Writable.get());
     master.SetTableDef(MirvanoDef->TableByName("AccountVatGroup"));
@@ -781,7 +841,6 @@ TEST_F(ExtQueryTest, RelationFromTheDictionary) {
       EXPECT_EQ(e.Message(), "TExtQuery.Relation: Table 'NoSuchTable' of relation 'ADDRESSES' is not in the data dictionary!");
     }
   }
-  StopUnits();
 }
 
 TEST_F(ExtQueryTest, TableDefinitionCopyAndDeleteAttributes) {

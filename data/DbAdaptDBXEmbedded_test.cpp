@@ -1,6 +1,8 @@
 // The SQL Server state end to end on the embedded engine, set up from a
 // connection file as the state pool does it.
 #include <gtest/gtest.h>
+
+#include "foundation/UnitList_testutil.h"
 #include <sqlite3.h>
 
 #include <fstream>
@@ -93,6 +95,7 @@ TEST_F(EmbeddedStateTest, ReconnectRefusedWithoutObserverAndKeptWithOne) {
 
   // An observer in the manner of the terminal observer: allowed while no
   // terminal runs the night audit.
+  TUnitsRunning units;
   TMirvanoObserver observer;
   observer.OnUpdate = [](TvxObserver*, int msg, void* data) {
     if (msg != bmStateReconnect) return;

@@ -4,6 +4,7 @@
 
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/SystemTL.h"
+#include "foundation/UnitList_testutil.h"
 #include "platform/dbx/ScriptedServer_testutil.h"
 #include "platform/registry/Registry.h"
 
@@ -21,6 +22,7 @@ struct TReconnectJudge {
       static_cast<TDbState*>(data)->SetReconnectAllowed(Allow);
     };
   }
+  TUnitsRunning Units;
   bool Allow;
   int Calls = 0;
   TMirvanoObserver Observer;

@@ -290,7 +290,6 @@ void StartUp() {
     return states == nullptr ? nullptr : dynamic_cast<TXState*>(states->Get(daptDbx));
   });
 }
-void ShutDown() { SetDefaultStateSource(nullptr); }
 }  // namespace PoolableState
 
 // --- TXState's class-level operations ------------------------------------------------

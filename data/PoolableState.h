@@ -118,9 +118,9 @@ class TStateItem : public TPoolableItem {
 TStateCollection* StateCollection();
 
 namespace PoolableState {
-// Makes the pool the source of TXState::GetDefaultState.
+// Makes the pool the source of TXState::GetDefaultState, which answers null
+// once the pool's unit has shut down. Nothing to undo at shut-down.
 void StartUp();
-void ShutDown();
 }  // namespace PoolableState
 
 // --- HostState ----------------------------------------------------------------

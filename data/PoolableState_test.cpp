@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "foundation/FileLog.h"
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/SystemTL.h"
 #include "foundation/UnitList_testutil.h"
@@ -112,6 +113,15 @@ TEST_F(StatePoolTest, DefaultStateIsSharedReadOnlyAndNeverAnnounced) {
   TXState::Drop(state, true);
   EXPECT_TRUE(state->InTransaction());
   state->RollBack();
+}
+
+TEST_F(StatePoolTest, NoDefaultStateOnceThePoolHasGone) {
+  UseDatabase("hotel.db");
+  Observer.reset();
+  StopUnits();
+  EXPECT_EQ(StateCollection(), nullptr);
+  EXPECT_EQ(TXState::GetDefaultState(), nullptr);
+  EXPECT_THROW(TXState::Get("A"), EMirvanoException);
 }
 
 TEST_F(StatePoolTest, NamedStatesAreReusedUnderTheirNewName) {
@@ -400,6 +410,56 @@ TEST_F(DropTest, OpenTransactionAtGetIsRolledBackFirst) {
   EXPECT_EQ(State.Count, 1);
   EXPECT_EQ(TXState::Get("F", &State, false), &State);
   EXPECT_EQ(State.Count, 1);
+}
+
+}  // namespace
+}  // namespace mirvano
+
+namespace mirvano {
+namespace {
+
+// Keeps the parameter lists that the pool and TXState post to it.
+class TCapturingSink : public TLogSink {
+ public:
+  struct Post {
+    TLogEntryType Type;
+    String Text;
+    TParamNameArray Names;
+    std::vector<String> Values;
+  };
+  std::vector<Post> Posts;
+  void Post(TLogEntryType EntryType, int, std::unique_ptr<TLogMessage> Message) override {
+    auto* list = dynamic_cast<TParameterList*>(Message.get());
+    if (list == nullptr) return;
+    if (list->Text.rfind("TStateCollection.", 0) != 0 && list->Text.rfind("TXState.", 0) != 0) return;
+    std::vector<String> values;
+    for (const TVarRec& v : list->ConstArray) values.push_back(v.AsText());
+    Posts.push_back({EntryType, list->Text, list->ParamNameArray, values});
+  }
+};
+
+TEST_F(StatePoolTest, TracesTheFirstInitAndAStrayTransaction) {
+  TCapturingSink sink;
+  LogSink = &sink;
+  UseDatabase("hotel.db");
+  StateCollection()->Init(ptNormal, String(), String());  // the list exists now: no second post
+  ASSERT_EQ(sink.Posts.size(), 1u);
+  EXPECT_EQ(sink.Posts[0].Type, letInfo);
+  EXPECT_EQ(sink.Posts[0].Text, "TStateCollection.Init");
+  EXPECT_EQ(sink.Posts[0].Names, (TParamNameArray{"ServerName", "DatabaseName"}));
+  EXPECT_EQ(sink.Posts[0].Values, (std::vector<String>{"(embedded)", "hotel.db"}));
+
+  TXState* a = TXState::Get("A", nullptr, true);
+  TXState::Drop(a, false, true);  // kept in use, transaction closed
+  a->BeginTrans();
+  TXState::Get("B", a, true);
+  ASSERT_EQ(sink.Posts.size(), 2u);
+  EXPECT_EQ(sink.Posts[1].Type, letError);
+  EXPECT_EQ(sink.Posts[1].Text, "TXState.Get State.InTransaction discovered, should not be possible!");
+  EXPECT_EQ(sink.Posts[1].Values, (std::vector<String>{"", "A"}));
+  EXPECT_EQ(a->TransactionCount(), 1);
+  LogSink = nullptr;
+  TXState::Drop(a, false);
 }
 
 }  // namespace

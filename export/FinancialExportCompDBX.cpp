@@ -124,22 +124,15 @@ const String kDelim(1, PathDelim);
 
 String YearMonthDay(TDateTime moment) { return FormatDateTime("yyyymmdd", moment); }
 
-bool WriteLogLine(const String& fileName, const std::string& ansiLine) {
-  THandle h = kInvalidHandle;
-  bool opened = true;
+// Opens the day's file for appending, creating it empty first when it does
+// not exist; kInvalidHandle when either step fails.
+THandle OpenDayFile(const String& fileName) {
   if (!FileExists(fileName)) {
     const THandle created = FileCreate(fileName);
-    if (created == kInvalidHandle) opened = false;
-    else FileClose(created);
+    if (created == kInvalidHandle) return kInvalidHandle;
+    FileClose(created);
   }
-  if (opened) {
-    h = FileOpenAppend(fileName);
-    opened = h != kInvalidHandle;
-  }
-  if (!opened) return false;
-  const bool written = FileWriteAll(h, ansiLine.data(), ansiLine.size());
-  const bool closed = FileClose(h);
-  return written && closed;
+  return FileOpenAppend(fileName);
 }
 
 }  // namespace
@@ -176,11 +169,15 @@ void AppendDailyLogLine(const String& folder, const String& name, const String& 
     const TDateTime moment = Now();
     const String fileName = DailyLogFileName(dir, name, moment);
     const std::string line = Utf8ToAnsi(DailyLogLine(moment, msg)) + "\r\n";
-    if (WriteLogLine(fileName, line)) return;
-    // The day's file cannot be opened: make room and start it anew.
-    if (!PurgeOldDailyLogs(dir, name, keepDays)) return;
-    const THandle h = FileCreate(fileName);
-    if (h == kInvalidHandle) return;
+    THandle h = OpenDayFile(fileName);
+    if (h == kInvalidHandle) {
+      // The day's file cannot be opened: make room and start it anew.
+      if (!PurgeOldDailyLogs(dir, name, keepDays)) return;
+      h = FileCreate(fileName);
+      if (h == kInvalidHandle) return;
+    }
+    // A line that cannot be written is lost; the lines of the day already in
+    // the file stay.
     FileWriteAll(h, line.data(), line.size());
     FileClose(h);
   } catch (...) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cfenv>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 
 #include "export/ExportTesting_testutil.h"
 #include "platform/vcl/MessagePump.h"
@@ -91,6 +95,22 @@ TEST(TextTools, ExeBaseNameIsTheFileNameUpToItsFirstDot) {
   EXPECT_EQ(ExeBaseName(d + "Suite" + d + "Closing.exe"), "Closing");
   EXPECT_EQ(ExeBaseName("Closing"), "Closing");
   EXPECT_EQ(ExeBaseName(d + "Suite" + d), "");
+}
+
+class FolderTools : public TExportFolderTest {};
+
+TEST_F(FolderTools, ForceFolderMakesParentsAndALinkToAFolderCounts) {
+  ForceFolder(Path("a/b/c"));
+  EXPECT_TRUE(FolderExists(Path("a/b/c")));
+  WriteBytes(Path("a/file"), "x");
+  ForceFolder(Path("a/file/d"));  // the outcome is not reported
+  EXPECT_FALSE(FolderExists(Path("a/file")));
+  EXPECT_FALSE(FolderExists(Path("a/file/d")));
+  ASSERT_EQ(std::system(("ln -s '" + Path("a/b") + "' '" + Path("link") + "' && ln -s '" +
+                         Path("a/file") + "' '" + Path("filelink") + "'").c_str()), 0);
+  EXPECT_TRUE(FolderExists(Path("link")));
+  EXPECT_FALSE(FolderExists(Path("filelink")));
+  EXPECT_FALSE(FolderExists(Path("missing")));
 }
 
 // --- date and number tools -------------------------------------------------------
@@ -262,6 +282,28 @@ TEST_F(DailyLogFile, DayFileThatCannotBeOpenedPurgesAndLosesTheLine) {
   AppendDailyLogLine(Path("Logs"), "Closing", "lost", kKeptLogDays);
   EXPECT_EQ(CountFiles(Path("Logs")), 1);
   EXPECT_TRUE(DirectoryExists(Path("Logs/20261115.Closing.Txt")));
+}
+
+TEST_F(DailyLogFile, LineThatCannotBeWrittenIsLostWithoutTouchingOtherLogs) {
+  const TDateTime now = Now();
+  ForceDirectories(Path("Logs"));
+  CreateDayLogs(Path("Logs"), "Closing", now, 400);
+  const std::string earlier = "- 23:00:00,0\tearlier line\r\n";
+  WriteBytes(Path("Logs/20261115.Closing.Txt"), earlier);
+  {
+    // The day's file opens, but no byte more fits: a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = earlier.size();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    AppendDailyLogLine(Path("Logs"), "Closing", "lost", kKeptLogDays);
+    setrlimit(RLIMIT_FSIZE, &saved);
+  }
+  // Neither the day's earlier lines nor the old logs are given up for it.
+  EXPECT_EQ(ReadBytes(Path("Logs/20261115.Closing.Txt")), earlier);
+  EXPECT_EQ(CountFiles(Path("Logs")), 12 + 1);
 }
 
 }  // namespace

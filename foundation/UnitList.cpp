@@ -45,7 +45,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
        &MirvanoBroadcaster::TUnitController::Finalization},
       {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
-      {"PoolableState", &PoolableState::StartUp, &PoolableState::ShutDown},
+      {"PoolableState", &PoolableState::StartUp, nullptr},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
   };
   return *units;

@@ -26,4 +26,15 @@ class TUnitsStopped {
   int starts_ = 0;
 };
 
+// Keeps the framework's units started for the lifetime of the object, so that
+// an observer can attach to the broadcaster even after an earlier test in the
+// same process has shut the units down.
+class TUnitsRunning {
+ public:
+  TUnitsRunning() { StartUnits(); }
+  ~TUnitsRunning() { StopUnits(); }
+  TUnitsRunning(const TUnitsRunning&) = delete;
+  TUnitsRunning& operator=(const TUnitsRunning&) = delete;
+};
+
 }  // namespace mirvano

@@ -119,7 +119,7 @@ class TEmbeddedConnection : public IDbxConnection {
 
   int TranCount() const { return InTransaction() ? (FTranCount > 0 ? FTranCount : 1) : 0; }
 
-  // Runs a translated control statement; true when handled.
+  // Runs a translated session or transaction statement.
   void RunControl(const TEmbeddedStatement& s) {
     switch (s.Kind) {
       case TEmbeddedStatement::skNoOp: break;
@@ -405,6 +405,7 @@ std::unique_ptr<IDbxConnection> ConnectEmbedded(const TDbxParams& params, const 
   try {
     return std::make_unique<TEmbeddedConnection>(db);
   } catch (...) {
+    sqlite3_close_v2(db);  // the connection never took it over
     throw;
   }
 }

@@ -11,9 +11,126 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/rtl/Text.h"
+
 namespace mirvano {
 
 namespace {
+
+// Texts cross the driver manager as UTF-8 on Linux (the drivers are told
+// ClientCharset=UTF-8) and as UTF-16 through the wide routines on Windows,
+// whose narrow routines would use the system code page.
+#ifdef _WIN32
+constexpr bool kWide = true;
+constexpr SQLSMALLINT kCText = SQL_C_WCHAR;
+std::u16string Wide(const std::string& s) { return Utf8ToUtf16(s); }
+SQLWCHAR* W(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
+#else
+constexpr bool kWide = false;
+constexpr SQLSMALLINT kCText = SQL_C_CHAR;
+#endif
+
+SQLRETURN OdbcPrepare(SQLHSTMT stmt, const std::string& sql) {
+#ifdef _WIN32
+  std::u16string w = Wide(sql);
+  return SQLPrepareW(stmt, W(w), SQL_NTS);
+#else
+  return SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+#endif
+}
+
+SQLRETURN OdbcExecDirect(SQLHSTMT stmt, const std::string& sql) {
+#ifdef _WIN32
+  std::u16string w = Wide(sql);
+  return SQLExecDirectW(stmt, W(w), SQL_NTS);
+#else
+  return SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+#endif
+}
+
+SQLRETURN OdbcDriverConnect(SQLHDBC dbc, const std::string& connectString) {
+  // The completed connection string that comes back may hold the password:
+  // it is wiped at once.
+#ifdef _WIN32
+  std::u16string w = Wide(connectString);
+  SQLWCHAR out[1024];
+  SQLSMALLINT outLen = 0;
+  const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, W(w), SQL_NTS, out, 1024, &outLen, SQL_DRIVER_NOPROMPT);
+  std::fill(w.begin(), w.end(), u'\0');
+#else
+  SQLCHAR out[1024];
+  SQLSMALLINT outLen = 0;
+  const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.c_str())),
+                                        SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+#endif
+  std::memset(out, 0, sizeof out);
+  return rc;
+}
+
+// One diagnostic record; false when there is none.
+bool OdbcDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT rec, std::string& state, SQLINTEGER& native,
+                 std::string& text) {
+  SQLSMALLINT len = 0;
+#ifdef _WIN32
+  SQLWCHAR st[6] = {0};
+  SQLWCHAR msg[1024] = {0};
+  if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, rec, st, &native, msg, 1024, &len))) return false;
+  state = Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(st)));
+  text = Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(msg)));
+#else
+  SQLCHAR st[6] = {0};
+  SQLCHAR msg[1024] = {0};
+  if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, rec, st, &native, msg, sizeof msg, &len))) return false;
+  state = reinterpret_cast<char*>(st);
+  text = reinterpret_cast<char*>(msg);
+#endif
+  return true;
+}
+
+std::string OdbcColumnName(SQLHSTMT stmt, SQLUSMALLINT c, SQLSMALLINT& type, SQLULEN& size, SQLSMALLINT& scale) {
+  SQLSMALLINT nameLen = 0, nullable = 0;
+#ifdef _WIN32
+  SQLWCHAR name[256] = {0};
+  SQLDescribeColW(stmt, c, name, 256, &nameLen, &type, &size, &scale, &nullable);
+  return Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(name)));
+#else
+  SQLCHAR name[256] = {0};
+  SQLDescribeCol(stmt, c, name, sizeof name, &nameLen, &type, &size, &scale, &nullable);
+  return reinterpret_cast<char*>(name);
+#endif
+}
+
+SQLRETURN OdbcProcedureColumns(SQLHSTMT stmt, const std::string& schema, const std::string& proc) {
+#ifdef _WIN32
+  std::u16string s = Wide(schema), p = Wide(proc);
+  return SQLProcedureColumnsW(stmt, nullptr, 0, schema.empty() ? nullptr : W(s), schema.empty() ? 0 : SQL_NTS, W(p),
+                              SQL_NTS, nullptr, 0);
+#else
+  std::string s = schema, p = proc;
+  return SQLProcedureColumns(stmt, nullptr, 0, schema.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(s.data()),
+                             schema.empty() ? 0 : SQL_NTS, reinterpret_cast<SQLCHAR*>(p.data()), SQL_NTS, nullptr, 0);
+#endif
+}
+
+// A text as the driver takes it: UTF-8 bytes, or UTF-16 code units as bytes.
+std::string DriverText(const std::string& utf8) {
+#ifdef _WIN32
+  const std::u16string w = Wide(utf8);
+  return std::string(reinterpret_cast<const char*>(w.data()), w.size() * sizeof(char16_t));
+#else
+  return utf8;
+#endif
+}
+
+std::string FromDriverText(const std::string& bytes) {
+#ifdef _WIN32
+  std::u16string w(bytes.size() / sizeof(char16_t), u'\0');
+  std::memcpy(w.data(), bytes.data(), w.size() * sizeof(char16_t));
+  return Utf16ToUtf8(w);
+#else
+  return bytes;
+#endif
+}
 
 bool Ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
@@ -31,15 +148,12 @@ TDbxError Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const TDbxParams& secr
   std::string message, firstState;
   SQLINTEGER firstNative = 0;
   for (SQLSMALLINT rec = 1; rec <= 20; ++rec) {
-    SQLCHAR state[6] = {0};
-    SQLCHAR text[1024] = {0};
+    std::string state, text;
     SQLINTEGER native = 0;
-    SQLSMALLINT len = 0;
-    const SQLRETURN rc = SQLGetDiagRec(type, handle, rec, state, &native, text, sizeof text, &len);
-    if (!Ok(rc)) break;
-    const std::string line = StripPrefixes(reinterpret_cast<char*>(text));
+    if (!OdbcDiagRec(type, handle, rec, state, native, text)) break;
+    const std::string line = StripPrefixes(text);
     if (firstState.empty()) {
-      firstState = reinterpret_cast<char*>(state);
+      firstState = state;
       firstNative = native;
     }
     if (message.find(line) != std::string::npos) continue;
@@ -115,7 +229,7 @@ class TOdbcConnection : public IDbxConnection {
 
   std::unique_ptr<IDbxStatement> Prepare(const std::string& sql) override {
     SQLHSTMT stmt = AllocStatement();
-    const SQLRETURN rc = SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    const SQLRETURN rc = OdbcPrepare(stmt, sql);
     if (!Ok(rc)) {
       TDbxError e = Diagnostics(SQL_HANDLE_STMT, stmt, FSecrets, "The statement could not be prepared");
       SQLFreeHandle(SQL_HANDLE_STMT, stmt);
@@ -132,7 +246,7 @@ class TOdbcConnection : public IDbxConnection {
     } guard{stmt};
     std::deque<ParamBuffer> buffers;
     BindParams(stmt, params, buffers);
-    const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    const SQLRETURN rc = OdbcExecDirect(stmt, sql);
     return ReadResults(stmt, rc);
   }
 
@@ -168,9 +282,7 @@ class TOdbcConnection : public IDbxConnection {
       schema = name.substr(0, dot);
       proc = name.substr(dot + 1);
     }
-    const SQLRETURN rc = SQLProcedureColumns(
-        stmt, nullptr, 0, schema.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(schema.data()),
-        schema.empty() ? 0 : SQL_NTS, reinterpret_cast<SQLCHAR*>(proc.data()), SQL_NTS, nullptr, 0);
+    const SQLRETURN rc = OdbcProcedureColumns(stmt, schema, proc);
     TDbxResult rows = ReadResults(stmt, rc);
     std::vector<TDbxProcParam> out;
     for (const auto& row : rows.Rows) {
@@ -228,7 +340,7 @@ class TOdbcConnection : public IDbxConnection {
               stmt, "A parameter could not be bound");
       }
     }
-    const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(call.data()), SQL_NTS);
+    const SQLRETURN rc = OdbcExecDirect(stmt, call);
     TDbxProcResult out;
     out.Result = ReadResults(stmt, rc);
     for (size_t i = 0; i < params.size(); ++i) {
@@ -335,12 +447,16 @@ class TOdbcConnection : public IDbxConnection {
         break;
       }
       case TDbxKind::Text: {
-        b.Data = v.AsText();
+        const std::string text = v.AsText();
         bool ascii = true;
-        for (unsigned char c : b.Data)
+        for (unsigned char c : text)
           if (c >= 0x80) ascii = false;
-        sqlType = b.Data.size() > 4000 ? (ascii ? SQL_LONGVARCHAR : SQL_WLONGVARCHAR) : (ascii ? SQL_VARCHAR : SQL_WVARCHAR);
-        size = static_cast<SQLULEN>(std::max<size_t>(b.Data.size(), 1));
+        b.Data = DriverText(text);
+        const size_t chars = kWide ? b.Data.size() / 2 : b.Data.size();
+        cType = kCText;
+        const bool wide = kWide || !ascii;
+        sqlType = chars > 4000 ? (wide ? SQL_WLONGVARCHAR : SQL_LONGVARCHAR) : (wide ? SQL_WVARCHAR : SQL_VARCHAR);
+        size = static_cast<SQLULEN>(std::max<size_t>(chars, 1));
         b.Indicator = static_cast<SQLLEN>(b.Data.size());
         data = b.Data.data();
         bufferLength = static_cast<SQLLEN>(b.Data.size());
@@ -423,12 +539,10 @@ class TOdbcConnection : public IDbxConnection {
     result.HasResultSet = true;
     std::vector<SQLSMALLINT> sqlTypes;
     for (SQLSMALLINT c = 1; c <= columns; ++c) {
-      SQLCHAR name[256] = {0};
-      SQLSMALLINT nameLen = 0, type = 0, scale = 0, nullable = 0;
+      SQLSMALLINT type = 0, scale = 0;
       SQLULEN size = 0;
-      SQLDescribeCol(stmt, c, name, sizeof name, &nameLen, &type, &size, &scale, &nullable);
       TDbxColumn col;
-      col.Name = reinterpret_cast<char*>(name);
+      col.Name = OdbcColumnName(stmt, c, type, size, scale);
       col.DataType = TypeOfSql(type, size, scale);
       col.Size = static_cast<int>(size > 0x7fffffff ? 0x7fffffff : size);
       col.Precision = col.Size;
@@ -492,8 +606,12 @@ class TOdbcConnection : public IDbxConnection {
         return TDbxValue::FromBytes(std::move(data));
       }
       default: {
+        // Exact numbers come as plain ASCII text; other texts in the
+        // driver's text form.
+        const bool exact = sqlType == SQL_DECIMAL || sqlType == SQL_NUMERIC;
         std::string text;
-        if (!ReadChunks(stmt, c, SQL_C_CHAR, text)) return TDbxValue::Null();
+        if (!ReadChunks(stmt, c, exact ? SQL_C_CHAR : kCText, text)) return TDbxValue::Null();
+        if (!exact) text = FromDriverText(text);
         if ((sqlType == SQL_DECIMAL || sqlType == SQL_NUMERIC)) {
           if (!text.empty() && text[0] == '.') text.insert(0, "0");
           if (text.size() > 1 && text[0] == '-' && text[1] == '.') text.insert(1, "0");
@@ -511,7 +629,7 @@ class TOdbcConnection : public IDbxConnection {
   // Reads a text or binary column in pieces; false for Null.
   bool ReadChunks(SQLHSTMT stmt, SQLUSMALLINT c, SQLSMALLINT cType, std::string& out) {
     char buffer[4096];
-    const size_t terminator = cType == SQL_C_CHAR ? 1 : 0;
+    const size_t terminator = cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? 2 : 0;
     for (;;) {
       SQLLEN ind = 0;
       const SQLRETURN rc = SQLGetData(stmt, c, cType, buffer, sizeof buffer, &ind);
@@ -550,17 +668,13 @@ std::unique_ptr<IDbxConnection> ConnectOdbc(const std::string& connectString, co
     throw e;
   }
   SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)), 0);
-  SQLCHAR out[1024];
-  SQLSMALLINT outLen = 0;
-  const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.c_str())),
-                                        SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN rc = OdbcDriverConnect(dbc, connectString);
   if (!Ok(rc)) {
     TDbxError e = Diagnostics(SQL_HANDLE_DBC, dbc, secrets, "The connection to the database server failed");
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     throw e;
   }
-  std::memset(out, 0, sizeof out);  // the completed string may hold the password
   return std::make_unique<TOdbcConnection>(env, dbc, secrets);
 }
 
