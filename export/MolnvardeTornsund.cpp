@@ -522,7 +522,7 @@ std::string TextRecord() {
 // The host's connection state: null for 0. A value that stands for no state
 // is refused rather than taken for 0, so that the items of an invoice are
 // never read from another database than the host's.
-TXState* HostStateOf(const std::uint8_t* record) {
+TXState* HostStateOfRecord(const std::uint8_t* record) {
   const THostState value = ReadUInt32(record, InvoiceVars::HostState);
   if (value == 0) return nullptr;
   auto* state = dynamic_cast<TXState*>(StateOfHostState(value));
@@ -614,7 +614,7 @@ const std::vector<String>& InvoiceItemSQL() {
 
 bool WriteInvoiceItemLines(std::uint8_t* record) {
   // A query that cannot be made is the caller's failure.
-  TExtQuery* query = new TExtQuery(nullptr, HostStateOf(record));
+  TExtQuery* query = new TExtQuery(nullptr, HostStateOfRecord(record));
   try {
     TFileState file(record + InvoiceVars::InvoiceFile);
     const char* code = CodeFor(ReadInt32(record, InvoiceVars::CodeSelector));
