@@ -54,6 +54,17 @@ TEST(MSQLConnectionSetup, ParametersDriverAndName) {
   EXPECT_FALSE(c->LoginPrompt);
   EXPECT_EQ(state.GetTitle(), "");
   EXPECT_EQ(state.GetDatabaseName(), "");
+  EXPECT_EQ(state.GetServerName(), "");
+  // Without a connection file the service parameters are empty, defaults too.
+  EXPECT_EQ(state.GetServiceParam("Database", "ServerName", "dflt"), "");
+  TDbUserCollection users;
+  TStringList fromList;
+  fromList.SetValues("HostName", "[SRV]");
+  users.Sync(fromList);
+  state.SetDbUser(users.CurrentDbUser());
+  EXPECT_EQ(state.GetServiceParam("Database", "ServerName", "dflt"), "");
+  EXPECT_EQ(state.GetServerName(), "SRV");
+  state.SetDbUser(nullptr);
   EXPECT_FALSE(state.Writeable());
   EXPECT_FALSE(state.ReconnectAllowed());
 

@@ -116,6 +116,15 @@ String TFileState::FileName() const {
 }
 
 void TFileState::Rewrite(const String& name) {
+  // A file left open in the area (an export given up without its close) is
+  // closed first, so that its bytes reach its file and a failed create below
+  // leaves the area not open rather than pointing at the earlier file.
+  if (IsOpen()) {
+    try {
+      Close();
+    } catch (const Exception&) {
+    }
+  }
   bool exact = false;
   const std::string ansi = Utf8ToAnsi(name, &exact);
   const std::string& stored = exact ? ansi : name;

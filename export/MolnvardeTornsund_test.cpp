@@ -278,6 +278,20 @@ TEST_F(BookKeeping, FailedOpenLogsOneLineAndAnswersFalse) {
   EXPECT_EQ(log[1], "- 23:59:07,57\tError \t: Cannot write MolnvardeTornsund Header. - File not open");
 }
 
+TEST_F(BookKeeping, FailedOpenAfterAnUnclosedDayLeavesNothingOpen) {
+  TBookRecord r;
+  r.Folder(Path("export"));
+  r.Date(EncodeDate(2014, 11, 15));
+  ASSERT_EQ(OpenBookKeepingFile(r.vars), 1);
+  ASSERT_EQ(WriteBookKeepingHeader(r.vars), 1);  // the host gives up without closing
+  WriteBytes(Path("plainfile"), "x");
+  r.Folder(Path("plainfile/export"));
+  r.Date(EncodeDate(2014, 11, 16));
+  EXPECT_EQ(OpenBookKeepingFile(r.vars), 0);
+  EXPECT_EQ(WriteBookKeepingHeader(r.vars), 0);
+  EXPECT_EQ(ReadBytes(DailyFile("20141115")), "A20141115\r\n");
+}
+
 TEST_F(BookKeeping, DateThatIsNoDateIsRefused) {
   for (double date : {std::nan(""), 1e300, -1e7}) {
     TBookRecord r;

@@ -27,6 +27,9 @@ TvxSubject::~TvxSubject() { Clear(); }
 
 void TvxSubject::Attach(TvxObserver* AObserver) {
   if (AObserver == nullptr || HasObserver(AObserver)) return;
+  // An observer has one subject: the former one lets it go, so that no list
+  // keeps an observer whose destructor would not find it.
+  if (AObserver->FSubject != nullptr && AObserver->FSubject != this) AObserver->FSubject->Detach(AObserver);
   FList.push_back(AObserver);
   AObserver->FSubject = this;
 }
@@ -86,7 +89,19 @@ TvxObserver* TvxSubject::Observers(int index) const {
 
 void TvxSubject::SetObservers(int index, TvxObserver* observer) {
   if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", {index}));
-  FList[index] = observer;
+  TvxObserver* former = FList[index];
+  if (former == observer) return;
+  // Every entry stays linked to this subject and appears once, so a freed
+  // observer always leaves the list and Clear always ends.
+  if (observer != nullptr && observer->FSubject != nullptr) observer->FSubject->Detach(observer);
+  // Detaching the new observer from this list moves the entries behind it.
+  const auto at = std::find(FList.begin(), FList.end(), former);
+  const auto position = at - FList.begin();
+  FList.erase(at);
+  if (former->FSubject == this) former->FSubject = nullptr;
+  if (observer == nullptr) return;
+  FList.insert(FList.begin() + position, observer);
+  observer->FSubject = this;
 }
 
 }  // namespace mirvano

@@ -66,7 +66,8 @@ class TvxSubject : public TObject {
   TvxSubject& operator=(const TvxSubject&) = delete;
   MIRVANO_CLASS_NAME(TvxSubject)
 
-  // Ignores null and observers already attached.
+  // Ignores null and observers already attached. An observer attached to
+  // another subject leaves that one first.
   void Attach(TvxObserver* AObserver);
   void Detach(TvxObserver* AObserver);
   bool HasObserver(const TvxObserver* AObserver) const;
@@ -89,7 +90,9 @@ class TvxSubject : public TObject {
   void SetEnabled(bool value) { FEnabled = value; }
   // Out-of-range positions raise EListError.
   TvxObserver* Observers(int index) const;
-  // Replaces the list entry only; no subject links change.
+  // Replaces the observer at `index`: the former one is detached, the new
+  // one leaves its former subject (or its other place here) and takes the
+  // position. Null removes the entry.
   void SetObservers(int index, TvxObserver* observer);
 
  private:

@@ -156,6 +156,62 @@ TEST(vxObserverTest, FreeingDetachesBothWays) {
   EXPECT_EQ(observer->Subject(), nullptr);
 }
 
+TEST(vxObserverTest, AttachingElsewhereLeavesTheFormerSubject) {
+  TvxSubject first, second;
+  {
+    TvxObserver observer;
+    first.Attach(&observer);
+    second.Attach(&observer);
+    EXPECT_EQ(observer.Subject(), &second);
+    EXPECT_FALSE(first.HasObserver(&observer));
+    EXPECT_EQ(first.Count(), 0);
+  }
+  // The freed observer is in neither list.
+  EXPECT_EQ(first.Count(), 0);
+  EXPECT_EQ(second.Count(), 0);
+  first.Notify(1, nullptr);
+  second.Notify(1, nullptr);
+}
+
+TEST(vxObserverTest, WritingByPositionKeepsTheLinks) {
+  // Each case writes observer `with` (-1: null) at position `at` of a subject
+  // holding a, b, c; d sits on another subject.
+  struct Case {
+    const char* name;
+    int at;
+    int with;  // 0-2: a-c, 3: d, -1: null
+    std::vector<int> expected;
+  } cases[] = {
+      {"from another subject", 1, 3, {0, 3, 2}},
+      {"from later in the list", 0, 2, {2, 1}},
+      {"from earlier in the list", 2, 0, {1, 0}},
+      {"null removes", 1, -1, {0, 2}},
+      {"same observer", 1, 1, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto subject = std::make_unique<TvxSubject>();
+    TvxSubject other;
+    std::vector<std::unique_ptr<TvxObserver>> o;
+    for (int i = 0; i < 4; ++i) o.push_back(std::make_unique<TvxObserver>());
+    for (int i = 0; i < 3; ++i) subject->Attach(o[i].get());
+    other.Attach(o[3].get());
+    TvxObserver* replaced = subject->Observers(c.at);
+    subject->SetObservers(c.at, c.with < 0 ? nullptr : o[c.with].get());
+    ASSERT_EQ(subject->Count(), static_cast<int>(c.expected.size()));
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(subject->Observers(static_cast<int>(i)), o[c.expected[i]].get());
+      EXPECT_EQ(o[c.expected[i]]->Subject(), subject.get());
+    }
+    if (!subject->HasObserver(replaced)) EXPECT_EQ(replaced->Subject(), nullptr);
+    EXPECT_EQ(other.HasObserver(o[3].get()), c.with != 3);
+    // Freeing every observer leaves nothing behind; freeing the subject ends.
+    for (auto& observer : o) observer.reset();
+    EXPECT_EQ(subject->Count(), 0);
+    subject.reset();
+  }
+}
+
 TEST(MirvanoBroadcasterTest, LifeCycle) {
   TUnitsStopped stopped;
   StartUnits();

@@ -190,7 +190,8 @@ class TEmbeddedConnection : public IDbxConnection {
       typed[static_cast<size_t>(c)] = col.DataType != ftUnknown;
       result.Columns.push_back(col);
     }
-    const sqlite3_int64 rowidBefore = sqlite3_last_insert_rowid(FDb);
+    FInsertedTable.clear();
+    sqlite3_update_hook(FDb, &TEmbeddedConnection::OnRowChange, this);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       std::vector<TDbxValue> row;
@@ -215,6 +216,7 @@ class TEmbeddedConnection : public IDbxConnection {
       }
       result.Rows.push_back(std::move(row));
     }
+    sqlite3_update_hook(FDb, nullptr, nullptr);
     if (rc != SQLITE_DONE) {
       sqlite3_reset(stmt);
       Fail(rc);
@@ -223,9 +225,11 @@ class TEmbeddedConnection : public IDbxConnection {
       if (col.DataType == ftUnknown) col.DataType = ftString;
     result.RowsAffected = result.HasResultSet ? static_cast<int64_t>(result.Rows.size()) : sqlite3_changes(FDb);
     FRowCount = result.RowsAffected;
-    // An insert into a table with a row id gives the session's identity.
-    if (sqlite3_last_insert_rowid(FDb) != rowidBefore) FIdentity = sqlite3_last_insert_rowid(FDb);
     sqlite3_reset(stmt);
+    // A statement that inserted rows sets the session's identity: the new key
+    // when the last table it inserted into has an identity column (a column
+    // "INTEGER PRIMARY KEY"), Null otherwise, as the server does.
+    if (!FInsertedTable.empty()) FIdentity = HasIdentityColumn(FInsertedTable) ? FInsertedRowid : 0;
     return result;
   }
 
@@ -248,6 +252,32 @@ class TEmbeddedConnection : public IDbxConnection {
       out += c;
     }
     return out;
+  }
+
+  static void OnRowChange(void* self, int operation, const char*, const char* table, sqlite3_int64 rowid) {
+    if (operation != SQLITE_INSERT) return;
+    auto* connection = static_cast<TEmbeddedConnection*>(self);
+    connection->FInsertedTable = table != nullptr ? table : "";
+    connection->FInsertedRowid = rowid;
+  }
+
+  // Whether the table's row id is a declared key column: exactly one key
+  // column, declared INTEGER.
+  bool HasIdentityColumn(const std::string& table) {
+    sqlite3_stmt* info = nullptr;
+    int keys = 0;
+    bool integerKey = false;
+    if (sqlite3_prepare_v2(FDb, ("PRAGMA table_info(\"" + Quote(table) + "\")").c_str(), -1, &info, nullptr) ==
+        SQLITE_OK) {
+      while (sqlite3_step(info) == SQLITE_ROW)
+        if (sqlite3_column_int(info, 5) > 0) {
+          ++keys;
+          const unsigned char* type = sqlite3_column_text(info, 2);
+          integerKey = type != nullptr && Upper(reinterpret_cast<const char*>(type)) == "INTEGER";
+        }
+    }
+    sqlite3_finalize(info);
+    return keys == 1 && integerKey;
   }
 
   [[noreturn]] static void NoTransaction(const std::string& what) {
@@ -363,6 +393,8 @@ class TEmbeddedConnection : public IDbxConnection {
   int FSpid;
   int FTranCount = 0;
   int64_t FIdentity = 0;
+  std::string FInsertedTable;  // the last table the running statement inserted into
+  int64_t FInsertedRowid = 0;
   int64_t FRowCount = 0;
   long FLockTimeout = -1;
   std::string FIsolation = "READ COMMITTED";

@@ -99,6 +99,34 @@ TEST_F(EmbeddedEngineTest, StoresEveryParameterKind) {
   EXPECT_EQ(Scalar(*c, "SELECT @@rowcount").AsInt(), 2);
 }
 
+// @@identity: the key of the last insert into a table with an identity
+// column, Null after an insert into a table without one, unchanged by other
+// statements.
+TEST_F(EmbeddedEngineTest, IdentityFollowsTheLastInsert) {
+  auto c = Connect();
+  c->Execute("CREATE TABLE Note (Code VARCHAR(10) PRIMARY KEY, Body VARCHAR(40))");
+  c->Execute("CREATE TABLE Pair (A INTEGER, B INTEGER, PRIMARY KEY (A, B))");
+  const struct {
+    const char* Sql;
+    int64_t Identity;  // 0: Null
+  } steps[] = {
+      {"SELECT @@identity", 0},
+      {"INSERT INTO Customer (Name) VALUES ('Cai')", 3},
+      {"UPDATE Customer SET Name = 'Cay' WHERE CustomerNumber = 3", 3},
+      {"INSERT INTO Note (Code, Body) VALUES ('A', 'x')", 0},
+      {"INSERT INTO Customer (Name) VALUES ('Dan')", 4},
+      {"INSERT INTO Pair (A, B) VALUES (1, 2)", 0},
+  };
+  for (const auto& step : steps) {
+    c->Execute(step.Sql);
+    const TDbxValue identity = Scalar(*c, "SELECT @@identity");
+    if (step.Identity == 0)
+      EXPECT_TRUE(identity.IsNull()) << step.Sql << " -> " << identity.AsText();
+    else
+      EXPECT_EQ(identity.AsInt(), step.Identity) << step.Sql;
+  }
+}
+
 TEST_F(EmbeddedEngineTest, SessionSettingsAndServerVariables) {
   auto c = Connect();
   auto other = Connect();

@@ -514,22 +514,25 @@ class TOdbcConnection : public IDbxConnection {
       SQLFreeStmt(stmt, SQL_CLOSE);
       throw e;
     }
-    for (bool more = rc != SQL_NO_DATA; more;) {
-      SQLSMALLINT columns = 0;
-      SQLNumResultCols(stmt, &columns);
-      if (columns > 0 && !result.HasResultSet) {
-        ReadResultSet(stmt, columns, result);
-      } else if (columns == 0) {
-        SQLLEN count = -1;
-        if (Ok(SQLRowCount(stmt, &count)) && count >= 0 && !result.HasResultSet) result.RowsAffected = count;
+    try {
+      for (bool more = rc != SQL_NO_DATA; more;) {
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt, &columns);
+        if (columns > 0 && !result.HasResultSet) {
+          ReadResultSet(stmt, columns, result);
+        } else if (columns == 0) {
+          SQLLEN count = -1;
+          if (Ok(SQLRowCount(stmt, &count)) && count >= 0 && !result.HasResultSet) result.RowsAffected = count;
+        }
+        const SQLRETURN next = SQLMoreResults(stmt);
+        if (next == SQL_NO_DATA) break;
+        if (!Ok(next)) throw Diagnostics(SQL_HANDLE_STMT, stmt, FSecrets, "The statement failed");
       }
-      const SQLRETURN next = SQLMoreResults(stmt);
-      if (next == SQL_NO_DATA) break;
-      if (!Ok(next)) {
-        TDbxError e = Diagnostics(SQL_HANDLE_STMT, stmt, FSecrets, "The statement failed");
-        SQLFreeStmt(stmt, SQL_CLOSE);
-        throw e;
-      }
+    } catch (...) {
+      // A failure while rows are read (a lock time-out, a deadlock) leaves no
+      // pending result behind: the connection's next statement must run.
+      SQLFreeStmt(stmt, SQL_CLOSE);
+      throw;
     }
     SQLFreeStmt(stmt, SQL_CLOSE);
     return result;

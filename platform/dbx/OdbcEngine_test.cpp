@@ -91,6 +91,32 @@ TEST_F(OdbcEngineTest, BindsAndReadsEveryKindWithoutLoss) {
   EXPECT_EQ(q.FieldByName("Id").AsInteger(), 1);
 }
 
+// The remaining setters: each value goes in through its own ODBC type and
+// comes back unchanged.
+TEST_F(OdbcEngineTest, DatesTimesMoneyAndByteRoundTrip) {
+  Connection.Execute("CREATE TABLE Kinds (Id INTEGER, Day DATE, Clock TIME, Money VARCHAR(30), Small TINYINT)");
+  const double day = DbxEncodeDateTime({2026, 2, 28, 0, 0, 0, 0});
+  const double clock = DbxEncodeDateTime({1899, 12, 30, 13, 45, 7, 0});
+  TSQLQuery ins;
+  ins.SetSQLConnection(&Connection);
+  ins.SQL().Add("INSERT INTO Kinds (Id, Day, Clock, Money, Small) VALUES (1, :Day, :Clock, :Money, :Small)");
+  ins.ParamByName("Day").SetAsDate(day);
+  ins.ParamByName("Clock").SetAsTime(clock);
+  ins.ParamByName("Money").SetAsCurrencyRaw(-9223372036854775807LL);  // the lowest amount but one
+  ins.ParamByName("Small").SetAsByte(255);
+  EXPECT_EQ(ins.ExecSQL(), 1);
+
+  TSQLQuery q;
+  q.SetSQLConnection(&Connection);
+  q.SQL().Add("SELECT Day, Clock, Money, Small FROM Kinds");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("Day").AsSQLTimeStamp(), (TSQLTimeStamp{2026, 2, 28, 0, 0, 0, 0}));
+  const TSQLTimeStamp t = q.FieldByName("Clock").AsSQLTimeStamp();
+  EXPECT_EQ((std::vector<int>{t.Hour, t.Minute, t.Second}), (std::vector<int>{13, 45, 7}));
+  EXPECT_EQ(q.FieldByName("Money").AsCurrencyRaw(), -9223372036854775807LL);
+  EXPECT_EQ(q.FieldByName("Small").AsInteger(), 255);
+}
+
 TEST_F(OdbcEngineTest, TransactionsCommitAndRollBack) {
   TDBXTransaction* tx = Connection.BeginTransaction(TDbxIsolation::DirtyRead);
   Connection.Execute("INSERT INTO Item (Id) VALUES (10)");

@@ -238,6 +238,7 @@ std::string TranslateGeneral(const std::vector<Token>& tokens) {
   std::map<int, std::string> pendingLimit;  // by parenthesis depth
   int depth = 0;
   std::string prevSig;                      // upper text of the previous significant token
+  TokKind prevSigKind = TokKind::Space;
   // Trailing semicolons go after a LIMIT that the TOP translation appends.
   size_t end = tokens.size();
   while (end > 0 && (!Significant(tokens[end - 1]) || IsPunct(tokens[end - 1], ";"))) --end;
@@ -262,7 +263,10 @@ std::string TranslateGeneral(const std::vector<Token>& tokens) {
     const size_t n1 = nextSig(i);
     const bool nextIsParen = n1 < end && IsPunct(tokens[n1], "(");
 
-    if (t.Kind == TokKind::SysVar) {
+    if (IsPunct(t, "+") && (prevSigKind == TokKind::Literal || (n1 < end && tokens[n1].Kind == TokKind::Literal))) {
+      // The server joins texts with "+"; here it would add them as numbers.
+      Unsupported("string concatenation with +");
+    } else if (t.Kind == TokKind::SysVar) {
       auto it = ServerVariables().find(up);
       if (it == ServerVariables().end()) Unsupported(t.Text);
       out += it->second;
@@ -312,6 +316,7 @@ std::string TranslateGeneral(const std::vector<Token>& tokens) {
       i = last;
       if (i + 1 < end && tokens[i + 1].Kind == TokKind::Space) ++i;
       prevSig = "TOP";
+      prevSigKind = TokKind::Word;
       continue;
     } else if ((t.Kind == TokKind::Word && up == "WITH" && nextIsParen) || IsPunct(t, "(")) {
       // A table hint list: "WITH (h, ...)" or "(h, ...)" of hint words only.
@@ -350,6 +355,7 @@ std::string TranslateGeneral(const std::vector<Token>& tokens) {
       out += t.Text;
     }
     prevSig = up;
+    prevSigKind = t.Kind;
   }
   auto it = pendingLimit.find(0);
   if (it != pendingLimit.end()) out += " LIMIT " + it->second;

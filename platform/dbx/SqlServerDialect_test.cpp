@@ -38,6 +38,7 @@ TEST(SqlServerDialect, TranslatesEachConstruct) {
       // origin comments go, texts stay untouched
       {"/*TX.Get*/SELECT 'dbo.x WITH (NOLOCK) @@spid' FROM T", " SELECT 'dbo.x WITH (NOLOCK) @@spid' FROM T"},
       {"SELECT CASE WHEN A=1 THEN 'a' ELSE 'b' END FROM T", "SELECT CASE WHEN A=1 THEN 'a' ELSE 'b' END FROM T"},
+      {"SELECT A + 1, B+C FROM T WHERE D = '+'", "SELECT A + 1, B+C FROM T WHERE D = '+'"},
   };
   for (const SqlCase& c : cases) {
     const TEmbeddedStatement s = TranslateForEmbedded(c.Input);
@@ -117,6 +118,8 @@ TEST(SqlServerDialect, OtherServerConstructsFailNamingThem) {
       {"IF 1=1 SELECT 1", "IF"},
       {"SELECT TOP 10 PERCENT * FROM T", "PERCENT"},
       {"SELECT * FROM T WITH (INDEX(IX_T))", "INDEX"},
+      {"SELECT RTRIM(ISNULL(FirstName, '') + ' '+ LastName) FROM Customer", "string concatenation with +"},
+      {"SELECT Zip +'-' FROM Customer", "string concatenation with +"},
   };
   for (const SqlCase& c : cases) {
     try {

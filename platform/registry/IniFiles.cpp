@@ -7,6 +7,10 @@
 #include <vector>
 #else
 #include <ini.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #endif
 
 namespace mirvano {
@@ -68,12 +72,55 @@ bool TIniFile::ValueExists(const String& Section, const String& Ident) const {
 #else
 
 namespace {
+
+// The reader library is built for its own dialect: an indented line continues
+// the value above it, " ;" starts a comment inside a value. The lines are
+// brought to the Windows rules before it sees them: leading blanks go, and a
+// ";" after the "=" is handed over as kKeptSemicolon and restored with the
+// value.
+constexpr char kKeptSemicolon = '\x01';
+
+struct TIniSource {
+  std::string Text;
+  size_t Pos = 0;
+};
+
+char* ReadIniLine(char* str, int num, void* stream) {
+  auto& source = *static_cast<TIniSource*>(stream);
+  if (source.Pos >= source.Text.size() || num <= 1) return nullptr;
+  size_t end = source.Text.find('\n', source.Pos);
+  end = end == std::string::npos ? source.Text.size() : end + 1;
+  std::string line = source.Text.substr(source.Pos, end - source.Pos);
+  source.Pos = end;
+  const size_t first = line.find_first_not_of(" \t");
+  line.erase(0, first == std::string::npos ? line.size() : first);
+  const size_t eq = line.find('=');
+  if (eq != std::string::npos && !line.empty() && line[0] != '[' && line[0] != ';')
+    for (size_t i = eq + 1; i < line.size(); ++i)
+      if (line[i] == ';') line[i] = kKeptSemicolon;
+  const size_t n = std::min(line.size(), static_cast<size_t>(num - 1));
+  line.copy(str, n);
+  str[n] = '\0';
+  return str;
+}
+
+// A value as the Windows profile routines give it: one pair of enclosing
+// quotation marks (both double or both single) is dropped.
+String WindowsValue(const char* raw) {
+  String value = raw != nullptr ? raw : "";
+  for (char& c : value)
+    if (c == kKeptSemicolon) c = ';';
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
 int OnEntry(void* user, const char* section, const char* name, const char* value) {
   auto& sections = *static_cast<std::map<String, std::map<String, String>>*>(user);
   auto& keys = sections[LowerCase(section)];
   if (name == nullptr) return 1;  // a section without keys
   const String key = LowerCase(name);
-  if (keys.count(key) == 0) keys[key] = ToText(value != nullptr ? value : "");
+  if (keys.count(key) == 0) keys[key] = ToText(WindowsValue(value));
   return 1;
 }
 }  // namespace
@@ -81,7 +128,11 @@ int OnEntry(void* user, const char* section, const char* name, const char* value
 TIniFile::TIniFile(const String& AFileName) : FFileName(AFileName) {
   // A missing or unreadable file reads as empty; lines the reader cannot
   // take are skipped.
-  ini_parse(FFileName.c_str(), OnEntry, &FSections);
+  std::ifstream file(FFileName, std::ios::binary);
+  if (!file) return;
+  TIniSource source;
+  source.Text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  ini_parse_stream(ReadIniLine, &source, OnEntry, &FSections);
 }
 
 TIniFile::~TIniFile() = default;

@@ -26,5 +26,32 @@ TEST(IniFile, WindowsRules) {
   EXPECT_EQ(missing.FileName(), folder.File("none.ini"));
 }
 
+// Lines that other INI dialects read differently from the Windows profile
+// routines: indented keys, semicolons and quotes inside values.
+TEST(IniFile, ValuesReadAsWindowsReadsThem) {
+  testing::TTempFolder folder;
+  const std::string file = folder.File("b.ini");
+  std::ofstream(file, std::ios::binary) << "[Database]\r\n"
+                                           "ServerName=srv\r\n"
+                                           "  DatabaseName = Hotel\r\n"
+                                           "\tUserName=sa\r\n"
+                                           "PassWord=a ;b;c\r\n"
+                                           "; a comment line\r\n"
+                                           "Quoted=\"two words\"\r\n"
+                                           "Single='x'\r\n"
+                                           "Half=\"open\r\n"
+                                           "Inner=a\"b\"c\r\n";
+  TIniFile ini(file);
+  const struct {
+    const char* Key;
+    const char* Expected;
+  } cases[] = {
+      {"ServerName", "srv"}, {"DatabaseName", "Hotel"},    {"UserName", "sa"}, {"PassWord", "a ;b;c"},
+      {"Quoted", "two words"}, {"Single", "x"}, {"Half", "\"open"}, {"Inner", "a\"b\"c"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ini.ReadString("Database", c.Key, "?"), c.Expected) << c.Key;
+  EXPECT_FALSE(ini.ValueExists("Database", "; a comment line"));
+}
+
 }  // namespace
 }  // namespace mirvano

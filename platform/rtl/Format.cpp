@@ -731,7 +731,15 @@ class TFormatter {
         if (!a.IsInteger()) Invalid();
         UInt64 v = static_cast<UInt64>(a.AsInt64());
         if (a.VType() == vtInteger) v &= 0xFFFFFFFFULL;
-        return ZeroPad(IntToHex(static_cast<Int64>(v), 0), precision);
+        // Not through IntToHex, which shows a small negative 64-bit value in
+        // 32 bits: a 64-bit argument keeps all its digits.
+        static const char hex[] = "0123456789ABCDEF";
+        String digits;
+        do {
+          digits.insert(digits.begin(), hex[v & 0xF]);
+          v >>= 4;
+        } while (v != 0);
+        return ZeroPad(digits, precision);
       }
       case 'E':
       case 'F':
