@@ -3,6 +3,8 @@
 // with one plain buffered write.
 #include <benchmark/benchmark.h>
 
+#include "bench/ExportLibrary.h"
+
 #include <dlfcn.h>
 #include <sys/resource.h>
 
@@ -24,28 +26,7 @@ using namespace mirvano;
 
 constexpr int kPostings = 1000000;
 
-using TRecordRoutine = std::uint8_t (*)(std::uint8_t*);
-using TReferenceRoutine = std::uint8_t (*)(std::uint8_t**);
-using TSetRoutine = std::uint8_t (*)(std::uint8_t**, std::int32_t);
-
-struct TLibrary {
-  void* handle = dlopen(MIRVANO_EXPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  template <class T>
-  T Routine(const char* name) const {
-    return reinterpret_cast<T>(dlsym(handle, name));
-  }
-};
-
-const TLibrary& Library() {
-  static TLibrary library;
-  return library;
-}
-
-std::string Folder() {
-  const std::string folder = std::string(MIRVANO_BINARY_DIR) + "/benchrun";
-  ForceDirectories(folder);
-  return folder;
-}
+using namespace mirvano::bench;
 
 std::string ExportFileName() {
   return Folder() + "/20261115 Bookkeeping export from Mirvano to Molnvarde Tornsund.TXT";

@@ -4,6 +4,8 @@
 // against a plain SQLite program that reads the same rows with one prepared
 // statement and formats nothing.
 #include <benchmark/benchmark.h>
+
+#include "bench/ExportLibrary.h"
 #include <dlfcn.h>
 #include <sqlite3.h>
 
@@ -29,27 +31,7 @@ constexpr int kInvoices = 10000;
 constexpr int kItemsPerInvoice = 5;
 constexpr int kFirstBill = 100000;
 
-using TRecordRoutine = std::uint8_t (*)(std::uint8_t*);
-using TSetRoutine = std::uint8_t (*)(std::uint8_t**, std::int32_t);
-
-struct TLibrary {
-  void* handle = dlopen(MIRVANO_EXPORT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  template <class T>
-  T Routine(const char* name) const {
-    return reinterpret_cast<T>(dlsym(handle, name));
-  }
-};
-
-const TLibrary& Library() {
-  static TLibrary library;
-  return library;
-}
-
-std::string Folder() {
-  const std::string folder = std::string(MIRVANO_BINARY_DIR) + "/benchrun";
-  ForceDirectories(folder);
-  return folder;
-}
+using namespace mirvano::bench;
 
 void Exec(sqlite3* db, const char* sql) {
   char* error = nullptr;

@@ -89,11 +89,11 @@ void TSQLConnection::CheckTransaction(TDBXTransaction* transaction) const {
   if (transaction == nullptr || transaction != FTransaction.get()) throw TDbxError("Invalid transaction object");
 }
 
-void TSQLConnection::CommitFreeAndNil(TDBXTransaction*& transaction) {
+void TSQLConnection::EndTransaction(TDBXTransaction*& transaction, void (IDbxConnection::*end)()) {
   CheckTransaction(transaction);
   IDbxConnection& engine = Engine();
   try {
-    engine.Commit();
+    (engine.*end)();
   } catch (const TDbxError& e) {
     // A transaction the server has ended stays ended; one it kept can be
     // rolled back by the caller.
@@ -107,20 +107,12 @@ void TSQLConnection::CommitFreeAndNil(TDBXTransaction*& transaction) {
   transaction = nullptr;
 }
 
+void TSQLConnection::CommitFreeAndNil(TDBXTransaction*& transaction) {
+  EndTransaction(transaction, &IDbxConnection::Commit);
+}
+
 void TSQLConnection::RollbackFreeAndNil(TDBXTransaction*& transaction) {
-  CheckTransaction(transaction);
-  IDbxConnection& engine = Engine();
-  try {
-    engine.Rollback();
-  } catch (const TDbxError& e) {
-    if (!engine.InTransaction()) {
-      FTransaction.reset();
-      transaction = nullptr;
-    }
-    Rethrow(e);
-  }
-  FTransaction.reset();
-  transaction = nullptr;
+  EndTransaction(transaction, &IDbxConnection::Rollback);
 }
 
 bool TSQLConnection::InTransaction() const { return FEngine && FTransaction && FEngine->InTransaction(); }

@@ -88,6 +88,9 @@ class TSQLConnection : public TComponent {
 
  private:
   [[noreturn]] void Rethrow(const TDbxError& e) const;
+  // Commits or rolls back through the engine and frees the transaction,
+  // unless the engine failed and still holds it.
+  void EndTransaction(TDBXTransaction*& transaction, void (IDbxConnection::*end)());
   void CheckTransaction(TDBXTransaction* transaction) const;
 
   TStringList FParams;
