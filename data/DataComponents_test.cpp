@@ -481,6 +481,37 @@ TEST_F(ExtQueryTest, ValueOnPreparedQueryIsBoundWithoutRebuild) {
   EXPECT_TRUE(q->SqlChanged());
 }
 
+// Every change of what the statement says reaches the next build, also on a
+// query that was built or prepared before.
+TEST_F(ExtQueryTest, LaterCriterionChangesRebuildTheStatement) {
+  auto q = CustomerQuery();
+  q->SetAsInteger("CustomerNumber", 1);
+  q->TableDef()->GetItem("Name")->SortNumber = 1;
+  q->CreateSQL();
+  q->SetOperator("CustomerNumber", {oiwGreaterThan});
+  q->SetAsNULL("CountryNumber", niwOR);
+  q->SetOptionFast(7);
+  q->ClearSortOrder();
+  q->CreateSQL();
+  EXPECT_EQ(Tail(q->SQL()), (std::vector<String>{"WHERE dbo.Customer.CustomerNumber>:CustomerNumber",
+                                                 " OR dbo.Customer.CountryNumber IS NULL", "OPTION (FAST 7)"}));
+  q->SetAsString("CustomerNumber", "2");  // the operator returns to =
+  q->CreateSQL();
+  EXPECT_EQ(q->SQL()[1], "WHERE dbo.Customer.CustomerNumber=:CustomerNumber");
+
+  // A condition line added to a prepared query is not lost to a later value.
+  auto p = CustomerQuery();
+  Server.On("dbo.Customer", TScriptedServer::Table({{"CustomerNumber", ftInteger}}, {}));
+  p->SetAsInteger("CustomerNumber", 1);
+  p->Prepare();
+  p->WhereSQL().Add("AND Name <> ''");
+  p->SetAsInteger("CustomerNumber", 2);
+  p->Open();
+  ASSERT_EQ(Sent("dbo.Customer").size(), 1u);
+  EXPECT_NE(Sent("dbo.Customer")[0].Sql.find("AND Name <> ''"), String::npos);
+  EXPECT_EQ(Sent("dbo.Customer")[0].Params, std::vector<TDbxValue>{TDbxValue::FromInt(2)});
+}
+
 TEST_F(ExtQueryTest, StatementSetDirectlyRunsUnchangedOnTheGivenState) {
   TComponent form;
   {
