@@ -695,7 +695,14 @@ void TExtQuery::SetValues(const String& F, const Variant& V) {
   try {
     TAttribute& a = CheckedItem(F);
     a.FieldValue = V;
-    if (Prepared() && Params().FindParam(F) != nullptr) CreateParamSQL(F, a.DataType, V);
+    if (Prepared() && Params().FindParam(F) != nullptr) {
+      // A cleared criterion cannot be bound: the prepared statement would
+      // still filter by the old value, so it is rebuilt without it.
+      if (V.IsNull())
+        MarkSqlChanged();
+      else
+        CreateParamSQL(F, a.DataType, V);
+    }
   } catch (const std::exception&) {
     throw Exception(Format("%s.SetValues: Attribute '%s' doesn't exist! (Value = %s)", {ClassName(), F, VarToStr(V)}));
   }

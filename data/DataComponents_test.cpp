@@ -510,6 +510,16 @@ TEST_F(ExtQueryTest, LaterCriterionChangesRebuildTheStatement) {
   ASSERT_EQ(Sent("dbo.Customer").size(), 1u);
   EXPECT_NE(Sent("dbo.Customer")[0].Sql.find("AND Name <> ''"), String::npos);
   EXPECT_EQ(Sent("dbo.Customer")[0].Params, std::vector<TDbxValue>{TDbxValue::FromInt(2)});
+
+  // A criterion cleared on a prepared query no longer filters.
+  auto c = CustomerQuery();
+  c->SetAsInteger("CustomerNumber", 1);
+  c->Prepare();
+  c->SetValues("CustomerNumber", Variant::Null());
+  c->Open();
+  ASSERT_EQ(Sent("dbo.Customer").size(), 2u);
+  EXPECT_EQ(Sent("dbo.Customer")[1].Sql.find("CustomerNumber"), String::npos);
+  EXPECT_TRUE(Sent("dbo.Customer")[1].Params.empty());
 }
 
 TEST_F(ExtQueryTest, StatementSetDirectlyRunsUnchangedOnTheGivenState) {
