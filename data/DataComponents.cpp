@@ -695,7 +695,10 @@ void TExtQuery::SetValues(const String& F, const Variant& V) {
   try {
     TAttribute& a = CheckedItem(F);
     a.FieldValue = V;
-    if (Prepared() && Params().FindParam(F) != nullptr) {
+    if (Prepared() && Params().FindParam("0_" + F) != nullptr) {
+      // An IN list has one parameter per element: a new list needs its own.
+      MarkSqlChanged();
+    } else if (Prepared() && Params().FindParam(F) != nullptr) {
       // A cleared criterion cannot be bound: the prepared statement would
       // still filter by the old value, so it is rebuilt without it.
       if (V.IsNull())

@@ -520,6 +520,16 @@ TEST_F(ExtQueryTest, LaterCriterionChangesRebuildTheStatement) {
   ASSERT_EQ(Sent("dbo.Customer").size(), 2u);
   EXPECT_EQ(Sent("dbo.Customer")[1].Sql.find("CustomerNumber"), String::npos);
   EXPECT_TRUE(Sent("dbo.Customer")[1].Params.empty());
+
+  // A new list on a prepared IN condition gets its own element parameters.
+  auto l = CustomerQuery();
+  l->SetAsCSV("CountryNumber", "4,7");
+  l->Prepare();
+  l->SetAsCSV("CountryNumber", "5,6,8");
+  l->Open();
+  ASSERT_EQ(Sent("dbo.Customer").size(), 3u);
+  EXPECT_EQ(Sent("dbo.Customer")[2].Params,
+            (std::vector<TDbxValue>{TDbxValue::FromText("5"), TDbxValue::FromText("6"), TDbxValue::FromText("8")}));
 }
 
 TEST_F(ExtQueryTest, StatementSetDirectlyRunsUnchangedOnTheGivenState) {
