@@ -458,6 +458,11 @@ TEST_F(ExtQueryTest, ClosedTypedAccessWorksOnCriteria) {
   EXPECT_EQ(plain.GetAsString("A"), "");
   EXPECT_FALSE(plain.GetAsBoolean("A"));
   EXPECT_EQ(plain.GetOperator("A"), TOperatorInWhereSet());
+  EXPECT_EQ(plain.GetAsCurrency("A"), Currency());
+  EXPECT_EQ(plain.GetAsFloat("A"), 0.0);
+  EXPECT_EQ(plain.GetAsDateTime("A"), 0.0);
+  EXPECT_EQ(plain.GetAsSQLTimeStamp("A").Year, 1899);
+  EXPECT_FALSE(plain.GetIsNull("A"));
 }
 
 TEST_F(ExtQueryTest, ValueOnPreparedQueryIsBoundWithoutRebuild) {
