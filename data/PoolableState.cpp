@@ -39,6 +39,12 @@ auto MaskingPasswords(F&& call) -> decltype(call()) {
   }
 }
 
+// The pool's state collection while it announces its destruction. The pool
+// has already let go of it then, so without this an observer that takes a
+// state would make a fresh collection, whose own destruction would be
+// announced in turn.
+TStateCollection* gClosingStates = nullptr;
+
 TDbUser* CurrentUser(const TDbUserCollection* AList) {
   return AList == nullptr ? nullptr : AList->CurrentDbUser();
 }
@@ -52,11 +58,49 @@ TStateCollection::TStateCollection(TPoolableItemClass ItemClass) : TPoolableColl
 }
 
 TStateCollection::~TStateCollection() {
-  // Observers may still take states from the pool while they handle this.
-  if (BroadcasterAvailable()) GlobalBroadcaster()->Notify(bmStatePoolDestroyed, this);
+  // A destructor cannot pass an observer's failure on: Free does.
+  try {
+    AnnounceDestruction();
+  } catch (...) {
+  }
   // The states go before the user entries they point to.
   Clear();
   FDbUserList.reset();
+}
+
+void TStateCollection::Free() {
+  std::exception_ptr failure;
+  try {
+    AnnounceDestruction();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  delete this;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TStateCollection::AnnounceDestruction() {
+  if (FDestructionAnnounced) return;
+  FDestructionAnnounced = true;
+  if (!BroadcasterAvailable()) return;
+  // Observers may still take states from the pool while they handle this.
+  bool closing = false;
+  if (gClosingStates == nullptr) {
+    // Only for the pool's own collection, which the pool no longer lists.
+    TPool* pool = Pool();
+    closing = pool != nullptr;
+    if (pool != nullptr)
+      for (TPoolableCollection* c : pool->List())
+        if (dynamic_cast<TStateCollection*>(c) != nullptr) closing = false;
+  }
+  if (closing) gClosingStates = this;
+  try {
+    GlobalBroadcaster()->Notify(bmStatePoolDestroyed, this);
+  } catch (...) {
+    if (closing) gClosingStates = nullptr;
+    throw;
+  }
+  if (closing) gClosingStates = nullptr;
 }
 
 TPoolableItemClass TStateCollection::GetItemClass() { return &ItemClassOf<TStateItem>; }
@@ -116,7 +160,16 @@ TDbState* TStateCollection::Acquire(std::unique_ptr<TPoolMeta> AMeta, int ACount
     if (ANotify && notifyName && Count() > ACountBefore && BroadcasterAvailable()) {
       TDbUser* user = CurrentUser(FDbUserList.get());
       const String database = user != nullptr ? user->Params()->Values("Database") : String();
-      if (UpperCase(database) != "MSDB") GlobalBroadcaster()->Notify(bmStateConnected, state);
+      if (UpperCase(database) != "MSDB") {
+        try {
+          GlobalBroadcaster()->Notify(bmStateConnected, state);
+        } catch (...) {
+          // The caller never gets this state and so could never give it
+          // back: remove it, and the next request announces a new one.
+          delete item;
+          throw;
+        }
+      }
     }
   } else if (state->Writeable() && !state->IsAlive()) {
     state->Reconnect();
@@ -162,6 +215,8 @@ TDbState* TStateCollection::Get(std::unique_ptr<TPoolMeta> AItemMeta, TDbAccessP
   return MaskingPasswords([&] {
     const int countBefore = Count();
     Init(ptNormal, String(), String());
+    // In single-user mode every request is served by the shared state.
+    if (FSingleUserMode) return Get(AProvider);
     FDbUserList->Sync(AItemMeta->Params());
     AItemMeta->Params().SetValues(kProviderParam, DbAccessProviderNames[AProvider]);
     return Acquire(std::move(AItemMeta), countBefore, ANotify, false);
@@ -279,6 +334,7 @@ TStateItem::~TStateItem() {
 }
 
 TStateCollection* StateCollection() {
+  if (gClosingStates != nullptr) return gClosingStates;
   TPool* pool = Pool();
   return pool == nullptr ? nullptr : pool->GetCollection<TStateCollection>();
 }

@@ -41,6 +41,9 @@ class TStateCollection : public TPoolableCollection {
   // Announces message 42 (with this collection) while the broadcaster is
   // available, then frees the user list and every item with its state.
   ~TStateCollection() override;
+  // Announces message 42 as the destructor does, but passes an observer's
+  // failure on once the collection is gone.
+  void Free() override;
   MIRVANO_CLASS_NAME(TStateCollection)
   static TPoolableItemClass GetItemClass();
 
@@ -61,7 +64,8 @@ class TStateCollection : public TPoolableCollection {
   // announced with message 41.
   TDbState* Get(const String& AName, bool AReserved, TDbAccessProviderType AProvider);
   // A state for a descriptor built with Read, Reserve or Write; the user list
-  // is first brought to the entry matching its parameters.
+  // is first brought to the entry matching its parameters. In single-user
+  // mode the shared single-user state, as for every request.
   TDbState* Get(std::unique_ptr<TPoolMeta> AItemMeta, TDbAccessProviderType AProvider, bool ANotify);
 
   // Descriptors with the parameters HostName, Database, User_Name, Password.
@@ -93,8 +97,13 @@ class TStateCollection : public TPoolableCollection {
                                             const String& ADatabaseName, const String& AUser_Name,
                                             const String& APassword);
 
+  // Message 42, once. While observers handle it, StateCollection() answers
+  // this collection even though the pool has let go of it.
+  void AnnounceDestruction();
+
   std::unique_ptr<TDbUserCollection> FDbUserList;
   bool FSingleUserMode = false;
+  bool FDestructionAnnounced = false;
 };
 
 // One pooled state; owns it.

@@ -225,6 +225,21 @@ TEST_F(StatePoolTest, FailedFirstConnectLeavesNoStateBehind) {
   EXPECT_EQ(Count(bmStateConnected), 0);
 }
 
+TEST_F(StatePoolTest, FailedAnnouncementLeavesNoStateInUse) {
+  UseDatabase("hotel.db");
+  bool fail = true;
+  std::unique_ptr<TvxObserver> failing(GlobalBroadcaster()->CreateAttached([&](TvxObserver*, int msg, void*) {
+    if (msg == bmStateConnected && fail) throw Exception("no log-in record");
+  }));
+  EXPECT_THROW(TXState::Get("R", nullptr, false, true), Exception);
+  EXPECT_EQ(StateCollection()->Count(), 0);
+  fail = false;
+  TXState* reserved = TXState::Get("R", nullptr, false, true);  // not blocked by the failed one
+  EXPECT_EQ(StateCollection()->Count(), 1);
+  EXPECT_EQ(Count(bmStateConnected), 2);
+  TXState::Drop(reserved, false);
+}
+
 TEST_F(StatePoolTest, MsdbStatesAreNotAnnounced) {
   CreateDatabase(Folder.File("MsDb"));
   UseDatabase("MsDb");
@@ -243,6 +258,12 @@ TEST_F(StatePoolTest, SingleUserModeSharesOneWriteableState) {
   EXPECT_EQ(TXState::GetDefaultState(), a);
   EXPECT_EQ(a->GetTitle(), "SingleUserMode_hotel.db");
   EXPECT_TRUE(a->Writeable());
+  // A descriptor the caller built is served by the same state.
+  EXPECT_EQ(StateCollection()->Get(StateCollection()->Reserve("R", "(embedded)", "other.db", "sa", "pw"),
+                                   daptDbx, true),
+            a);
+  EXPECT_EQ(StateCollection()->Count(), 1);
+  EXPECT_EQ(Count(bmStateConnected), 0);
 }
 
 TEST_F(StatePoolTest, ReturningAStateInATransactionFails) {
@@ -266,6 +287,32 @@ TEST_F(StatePoolTest, DestroyedPoolIsAnnounced) {
   delete states;
   ASSERT_EQ(Count(bmStatePoolDestroyed), 1);
   EXPECT_EQ(Events.back().Data, address);
+}
+
+TEST_F(StatePoolTest, ObserversOfTheDestructionTakeStatesFromTheDyingPool) {
+  UseDatabase("hotel.db");
+  TStateCollection* dying = StateCollection();
+  std::vector<TCollection*> servedBy;
+  std::unique_ptr<TvxObserver> cleaner(GlobalBroadcaster()->CreateAttached([&](TvxObserver*, int msg, void*) {
+    if (msg != bmStatePoolDestroyed || servedBy.size() >= 3) return;
+    TXState* state = TXState::Get("Cleanup", nullptr, true);
+    servedBy.push_back(state->PoolStateItem()->Collection());
+    TXState::Drop(state, true);
+  }));
+  Pool()->Free();
+  EXPECT_EQ(Count(bmStatePoolDestroyed), 1);
+  ASSERT_EQ(servedBy.size(), 1u);
+  EXPECT_EQ(servedBy[0], dying);
+}
+
+TEST_F(StatePoolTest, FailingObserverOfTheDestructionReachesWhoFreesThePool) {
+  UseDatabase("hotel.db");
+  TXState::Get("A");
+  std::unique_ptr<TvxObserver> failing(GlobalBroadcaster()->CreateAttached([](TvxObserver*, int msg, void*) {
+    if (msg == bmStatePoolDestroyed) throw Exception("cleanup failed");
+  }));
+  EXPECT_THROW(Pool()->Free(), Exception);
+  EXPECT_EQ(Count(bmStatePoolDestroyed), 1);
 }
 
 TEST_F(StatePoolTest, DescriptorsOfOtherUsers) {

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "data/DataComponents.h"
+#include "data/PoolableState.h"
 #include "export/FinancialExportCompDBX.h"
 #include "platform/os/FileSystem.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Text.h"
 
 namespace mirvano {
 
@@ -393,8 +396,6 @@ const char kMergeText[] =
     "Error : Cannot transfer Bookkeeping Export daily files into a monthly file. "
     "MolnvardeTornsund. - ";
 
-const char kInvoiceFileSuffix[] = " Invoice export from Mirvano to Molnvarde Tornsund.TXT";
-
 void WriteFieldSeparator(std::uint8_t* record) {
   WriteShortString(record, BookKeepingVars::FieldSeparator, kFieldSeparator);
 }
@@ -451,6 +452,214 @@ bool MergeDailyBookkeepingFiles(std::uint8_t* record) {
   // routine's.
   if (opened) monthly.Close();
   return result;
+}
+
+// --- invoices ---------------------------------------------------------------------
+
+namespace {
+
+const char kInvoiceItemText[] = "Error : Cannot write MolnvardeTornsund Invoice Itemized Line. - ";
+const char kFreeQueryText[] = "Error : Cannot free Query. - ";
+
+// "Vistelse på patienthotellet i Tornsund" in the ANSI code page.
+const char kStayText[] = "Vistelse p\xE5 patienthotellet i Tornsund";
+
+const char* CodeFor(std::int32_t codeSelector) { return codeSelector == 1 ? "620" : "600"; }
+
+// `ansi` left-aligned in `width` bytes: blank-filled, cut after `width`.
+void AppendField(std::string& line, std::string_view ansi, std::size_t width) {
+  const std::size_t n = std::min(ansi.size(), width);
+  line.append(ansi.data(), n);
+  line.append(width - n, ' ');
+}
+
+// The last `width` characters of `digits` after `width` zeros.
+void AppendZeroFilled(std::string& line, std::string_view digits, std::size_t width) {
+  if (digits.size() >= width) {
+    line.append(digits.substr(digits.size() - width));
+  } else {
+    line.append(width - digits.size(), '0');
+    line.append(digits);
+  }
+}
+
+std::string AnsiOf(const String& utf8) { return Utf8ToAnsi(utf8); }
+String Utf8Field(const std::uint8_t* record, std::size_t offset) {
+  return AnsiToUtf8(ReadShortString(record, offset));
+}
+
+std::string CustomerRecord(const std::uint8_t* record) {
+  const std::int32_t codeSelector = ReadInt32(record, InvoiceVars::CodeSelector);
+  std::string line = "KP";
+  AppendField(line, AnsiOf(NormalizeIdNumber(Utf8Field(record, InvoiceVars::IdNumber))), 12);
+  AppendField(line,
+              std::string(ReadShortString(record, InvoiceVars::CustomerName1)) + " " +
+                  std::string(ReadShortString(record, InvoiceVars::CustomerName2)),
+              35);
+  line.append(35, ' ');
+  AppendField(line, ReadShortString(record, InvoiceVars::CustomerAddress), 35);
+  AppendField(line,
+              AnsiOf(FormatPostalCode(Utf8Field(record, InvoiceVars::CustomerZipCode))) + " " +
+                  std::string(ReadShortString(record, InvoiceVars::CustomerCity)),
+              25);
+  line.append(CodeFor(codeSelector));
+  AppendField(line, ReadShortString(record, InvoiceVars::CustomerExtraText), 27);
+  AppendField(line, "KundNr. : " + std::string(ReadShortString(record, InvoiceVars::CustomerNo)), 27);
+  return line;
+}
+
+std::string HeadRecord(const std::uint8_t* record) {
+  std::string line = "HP  ";
+  AppendZeroFilled(line, IntToStr(ReadInt32(record, InvoiceVars::InvoiceNo)), 8);
+  line.append(AnsiOf(NormalizeIdNumber(Utf8Field(record, InvoiceVars::IdNumber))));
+  line.append("D00000000");
+  const TDateTime invoiceDate = CheckedDate(ReadDate(record, InvoiceVars::InvoiceDate));
+  line.append(DayText(invoiceDate));
+  line.append(DayText(AddDays(ReadInt32(record, InvoiceVars::PaymentDays), invoiceDate)));
+  AppendField(line, "Nota Nummer : " + IntToStr(ReadInt32(record, InvoiceVars::InvoiceBillNo)), 30);
+  AppendField(line, "Bokningsnummer : " + IntToStr(ReadInt32(record, InvoiceVars::BookingNumber)), 30);
+  line.append(10, ' ');
+  return line;
+}
+
+std::string TextRecord() {
+  std::string line = "RU";
+  AppendField(line, kStayText, 50);
+  return line;
+}
+
+// The host's connection state: null for 0. A value that stands for no state
+// is refused rather than taken for 0, so that the items of an invoice are
+// never read from another database than the host's.
+TXState* HostStateOfRecord(const std::uint8_t* record) {
+  const THostState value = ReadUInt32(record, InvoiceVars::HostState);
+  if (value == 0) return nullptr;
+  auto* state = dynamic_cast<TXState*>(StateOfHostState(value));
+  if (state == nullptr) throw Exception(Format("Invalid HostState (%s)", {IntToStr(static_cast<std::int64_t>(value))}));
+  return state;
+}
+
+std::string ItemRecord(TExtQuery& query, const char* code) {
+  std::string line = "RP";
+  line.append(code);
+  line.append("299991666");
+  line.append(16, ' ');
+  const TField& text = query.FieldByName("TextOverWrite");
+  AppendField(line, text.IsNull() ? std::string() : AnsiOf(text.AsString()), 45);
+  const TField& vat = query.FieldByName("VATValue");
+  const std::int32_t rate = vat.IsNull() ? 0 : vat.AsInteger();
+  const TInvoiceItemAmounts a = InvoiceItemAmounts(rate, query.FieldByName("PriceOverWrite").AsCurrency());
+  line.push_back(static_cast<char>('0' + a.VatCode / 10));
+  line.push_back(static_cast<char>('0' + a.VatCode % 10));
+  line.push_back(a.Sign);
+  AppendZeroFilled(line, std::to_string(a.Hundredths), 14);
+  line.push_back(a.Sign);
+  AppendZeroFilled(line, AnsiOf(query.FieldByName("Pieces").AsString()), 14);
+  return line;
+}
+
+}  // namespace
+
+String InvoiceFileName(const String& folder, TDateTime date) {
+  return folder + kDelim + DayText(date) + kInvoiceFileSuffix;
+}
+
+String NormalizeIdNumber(const String& Text) {
+  String s = Text;
+  const std::size_t slash = s.find('/');
+  if (slash != String::npos) s.erase(slash);
+  for (const char* c : {"-", "(", ")", " "}) s = RemoveChar(s, c);
+  s = Trim(s);
+  const int length = Length(s);
+  if (length == 11) s = (s[0] == '0' ? "2" : "1") + s;
+  if (length == 10) {
+    const String year = RightChars(IntToStr(YearOf(Now())), 2);
+    s = (LeftChars(s, 2) > year ? "19" : "20") + s;
+  } else {
+    s = CopyRange(s, 2, Length(s));
+  }
+  return RightChars(String(12, 'x') + s, 12);
+}
+
+String FormatPostalCode(const String& Text) {
+  const String s = ReplaceAll(" ", "", Text, false);
+  if (s.empty()) return s;
+  return LeftChars(s, 3) + " " + CopyRange(s, 4, 5);
+}
+
+int VatCodeForRate(std::int32_t rate) {
+  switch (rate) {
+    case 6:
+      return 1;
+    case 12:
+      return 2;
+    case 25:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+char AmountSignChar(long double amount) { return amount < 0 ? '-' : '0'; }
+
+TInvoiceItemAmounts InvoiceItemAmounts(std::int32_t rate, Currency price) {
+  TInvoiceItemAmounts a;
+  const long double share = static_cast<long double>(VatShareOfGross(rate, 4));
+  const long double gross = static_cast<long double>(price.Raw());
+  a.Vat = RawMoney(gross * (share / 100.0L));
+  a.Net = DecimalRound((gross - static_cast<long double>(a.Vat)) / 10000.0L, 2);
+  a.Hundredths = HundredthsOf(a.Net);
+  a.Sign = AmountSignChar(a.Net);
+  a.VatCode = VatCodeForRate(rate);
+  return a;
+}
+
+const std::vector<String>& InvoiceItemSQL() {
+  static const std::vector<String> lines = {
+      "SELECT * FROM Transactions WITH ( NOLOCK )", " WHERE ( InvoiceBillNumber = :BillNo",
+      " AND ( ShowOnBillFlag = 1 )", " AND ( MovedDeleted = 0 )", " AND ( Payment NOT IN (1, 2)))"};
+  return lines;
+}
+
+bool WriteInvoiceItemLines(std::uint8_t* record) {
+  // A query that cannot be made is the caller's failure.
+  TExtQuery* query = new TExtQuery(nullptr, HostStateOfRecord(record));
+  try {
+    TFileState file(record + InvoiceVars::InvoiceFile);
+    const char* code = CodeFor(ReadInt32(record, InvoiceVars::CodeSelector));
+    query->SQL().Clear();
+    for (const String& line : InvoiceItemSQL()) query->SQL().Add(line);
+    query->ParamByName("BillNo").SetAsInteger(ReadInt32(record, InvoiceVars::InvoiceBillNo));
+    query->Open();
+    query->First();
+    while (!query->Eof()) {
+      file.WriteLine(ItemRecord(*query, code));
+      query->Next();
+    }
+    // Closing is the part of freeing that can fail; the query counts as
+    // freed only once it is deleted.
+    query->Close();
+    delete query;
+    query = nullptr;
+    return true;
+  } catch (const std::exception& e) {
+    LogExportMessage(kInvoiceItemText + String(e.what()));
+  } catch (...) {
+    LogExportMessage(kInvoiceItemText + String("Unknown failure"));
+  }
+  if (query != nullptr) {
+    TExtQuery* doomed = query;
+    query = nullptr;
+    try {
+      doomed->Close();
+    } catch (const std::exception& e) {
+      LogExportMessage(kFreeQueryText + String(e.what()));
+    } catch (...) {
+      LogExportMessage(kFreeQueryText + String("Unknown failure"));
+    }
+    delete doomed;
+  }
+  return false;
 }
 
 // --- units -------------------------------------------------------------------------
@@ -575,8 +784,7 @@ std::uint8_t MIRVANO_STDCALL OpenInvoiceFile(std::uint8_t* vars) {
     const String folder = FolderOf(record, InvoiceVars::ExportFolder);
     PrepareFolder(folder);
     TFileState(record + InvoiceVars::InvoiceFile)
-        .Rewrite(folder + kDelim + DayText(ReadDate(record, InvoiceVars::ExportDate)) +
-                 kInvoiceFileSuffix);
+        .Rewrite(InvoiceFileName(folder, ReadDate(record, InvoiceVars::ExportDate)));
     return true;
   });
 }
@@ -587,10 +795,14 @@ std::uint8_t MIRVANO_STDCALL WriteInvoiceLine(std::uint8_t* vars) {
   return Guarded(kInvoiceLineText, [&] {
     std::uint8_t* record = Need(vars);
     if (ReadInt32(record, InvoiceVars::DebtorNumber) == InvoiceVars::ExcludedDebtor) return true;
-    // The invoice block needs the invoice's item rows from the database; until
-    // the item query is in place nothing is written and the call fails.
-    throw EExportFileError("The invoice's item rows cannot be read: the item query is not available");
-    return false;
+    TFileState file(record + InvoiceVars::InvoiceFile);
+    file.WriteLine("START");
+    file.WriteLine(CustomerRecord(record));
+    file.WriteLine(HeadRecord(record));
+    file.WriteLine(TextRecord());
+    if (!WriteInvoiceItemLines(record)) return false;
+    file.WriteLine("SLUT");
+    return true;
   });
 }
 

@@ -149,6 +149,54 @@ long double RoundedAmount(Currency amount);
 // A failure of closing the monthly file raises.
 bool MergeDailyBookkeepingFiles(std::uint8_t* record);
 
+// --- invoices ---------------------------------------------------------------------
+
+inline constexpr char kInvoiceFileSuffix[] = " Invoice export from Mirvano to Molnvarde Tornsund.TXT";
+
+// The invoice file's name for the export folder `folder` (UTF-8) and the
+// business date.
+String InvoiceFileName(const String& folder, TDateTime date);
+
+// The personal or organisation number brought to 12 characters: the part
+// before a first "/", without "-", "(", ")" and blanks, trimmed; a 10-digit
+// number gets the century ("19" when its first two digits are greater, as
+// text, than the last two digits of the current year, otherwise "20"); the
+// result is filled on the left with "x" to 12 or cut to its last 12.
+// Numbers of other lengths: an 11-character one first gets "2" (when it
+// begins with "0") or "1" in front; every length but 10 then loses its first
+// character before the filling.
+String NormalizeIdNumber(const String& Text);
+// The postal code without blanks as "NNN NN": its first three characters, a
+// blank and its characters 4 and 5 as far as they exist; empty stays empty.
+String FormatPostalCode(const String& Text);
+// The VAT code of a rate in percent: 6 gives 1, 12 gives 2, 25 gives 3,
+// any other rate 0.
+int VatCodeForRate(std::int32_t rate);
+// "0" for an amount of zero or more, "-" for a negative one.
+char AmountSignChar(long double amount);
+
+// The amounts of one item row.
+struct TInvoiceItemAmounts {
+  std::int64_t Vat = 0;         // ten-thousandths
+  long double Net = 0;          // brought to two decimals
+  std::uint64_t Hundredths = 0; // |Net| in whole hundredths
+  char Sign = '0';
+  int VatCode = 0;
+};
+// The VAT part of the gross price at the rate, the net amount and the codes
+// of the item record.
+TInvoiceItemAmounts InvoiceItemAmounts(std::int32_t rate, Currency price);
+
+// The five lines of the item statement; the parameter is "BillNo".
+const std::vector<String>& InvoiceItemSQL();
+
+// Runs the item query of the invoice in the record (on its HostState, or on
+// the default state when that is 0) and writes one item record per row into
+// the record's invoice file. A failure after the query was made is logged
+// with the itemized-line text and answered with false; a failure to make
+// the query raises.
+bool WriteInvoiceItemLines(std::uint8_t* record);
+
 // --- units -------------------------------------------------------------------------
 
 // The export module's own units in start order.

@@ -440,35 +440,5 @@ TEST(FileState, NamesStayInTheAreaAndBytesAfterItAreUntouched) {
   for (size_t i = kFileStateSize; i < block.size(); ++i) ASSERT_EQ(block[i], 0xEE) << i;
 }
 
-class Invoice : public TExportFolderTest {};
-
-TEST_F(Invoice, OpenWriteAndCloseWithoutTheItemQuery) {
-  std::vector<std::uint8_t> bytes(InvoiceVars::Size, 0);
-  std::uint8_t* vars = bytes.data();
-  const std::string folder = Path("inv");
-  bytes[InvoiceVars::ExportFolder] = static_cast<std::uint8_t>(folder.size());
-  std::memcpy(vars + InvoiceVars::ExportFolder + 1, folder.data(), folder.size());
-  const TDateTime date = EncodeDate(2014, 11, 15);
-  std::memcpy(vars + InvoiceVars::ExportDate, &date, 8);
-  ASSERT_EQ(SetInvoiceVars(&vars, 0), 1);
-  ASSERT_EQ(OpenInvoiceFile(vars), 1);
-  ASSERT_EQ(WriteInvoiceHeader(nullptr), 1);
-  const std::int32_t excluded = InvoiceVars::ExcludedDebtor;
-  std::memcpy(vars + InvoiceVars::DebtorNumber, &excluded, 4);
-  EXPECT_EQ(WriteInvoiceLine(vars), 1);
-  const std::int32_t debtor = 4711;
-  std::memcpy(vars + InvoiceVars::DebtorNumber, &debtor, 4);
-  EXPECT_EQ(WriteInvoiceLine(vars), 0);
-  ASSERT_EQ(WriteInvoiceFooter(nullptr), 1);
-  ASSERT_EQ(CloseInvoiceFile(vars), 1);
-  EXPECT_EQ(ReadBytes(Path("inv/20141115 Invoice export from Mirvano to Molnvarde Tornsund.TXT")), "");
-  const auto log = LogLines();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].rfind("- 23:59:07,57\tError \t: Cannot write MolnvardeTornsund Invoice Line. - ", 0), 0u);
-  EXPECT_EQ(CloseInvoiceFile(vars), 0);
-  EXPECT_EQ(LogLines().back(),
-            "- 23:59:07,57\tError \t: Cannot close MolnvardeTornsund Invoice Export File. - File not open");
-}
-
 }  // namespace
 }  // namespace mirvano

@@ -1,19 +1,40 @@
 // nightaudit: a stand-in for the hotel system's night audit. It reads the
 // business day from a day file (JSON), loads the export library by path,
-// resolves its routines by name, fills the bookkeeping record and calls the
-// routines in the host's order; then it shows where the files went.
+// resolves its routines by name, fills the bookkeeping record and then the
+// invoice record and calls the routines in the host's order; then it shows
+// where the files went.
 //
-//   nightaudit --library PATH [--work-dir DIR] DAYFILE
+//   nightaudit --library PATH [--work-dir DIR] [--no-host-state] DAYFILE
 //
 // The day file:
 //   { "exportFolder": "export",            folder of the export files
 //     "businessDate": "2026-11-30",        ISO date
 //     "total": "1234.5600",                the day's total, decimal text
 //     "postings": [ { "account": "3010600", "text": "...",
-//                     "costCentre": "12101", "amount": "-12.3450" }, ... ] }
+//                     "costCentre": "12101", "amount": "-12.3450" }, ... ],
+//     "database": "hotel.db",              the hotel database (embedded
+//                                          engine), under the work folder
+//     "databaseScript": "hotel.sql",       creates it when it does not exist,
+//                                          beside the day file
+//     "invoices": [ { "billNo": 5001, "invoiceNo": 20261130,
+//                     "bookingNumber": 88123, "debtorNumber": 4711,
+//                     "paymentDays": 30, "invoiceDate": "2026-11-30",
+//                     "customerName1": "...", "customerName2": "...",
+//                     "customerAddress": "...", "customerZipCode": "...",
+//                     "customerCity": "...", "customerExtraText": "...",
+//                     "customerNo": "...", "codeSelector": 1,
+//                     "idNumber": "..." }, ... ] }
 // Money is decimal text with at most four decimals; texts must fit 255 bytes
-// in the ANSI code page. A bad day file ends the program before the library is
-// loaded, with a message naming the field.
+// in the ANSI code page; numbers are 32-bit integers. A bad day file ends the
+// program before the library is loaded, with a message naming the field.
+//
+// The invoices' item rows come from the database. The host opens its own
+// connection state on it and hands it to the library in the record's
+// HostState; with --no-host-state the record holds none, and the library
+// takes its default state from the connection file UserId.Sys (beside the
+// program, in its parent folder or in the folder named by MIRVANO_HOME). An
+// invoice that fails is reported and the night audit goes on with the next;
+// the program then ends with status 1.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +42,8 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <memory>
+#include <cerrno>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -34,7 +57,10 @@
 #endif
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
+#include "data/DbAdaptDBX.h"
+#include "data/PoolableState.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/AnsiCodePage.h"
@@ -61,12 +87,42 @@ struct TPosting {
   std::int64_t Amount = 0; // ten-thousandths
 };
 
+// The host's layout of TInvoiceVars (ExportFolder and ExportDate as above).
+constexpr std::size_t kInvoiceRecordSize = 15678;
+constexpr std::size_t kHostState = 4788;
+constexpr std::size_t kInvoiceBillNo = 4816;
+constexpr std::size_t kInvoiceNo = 4820;
+constexpr std::size_t kBookingNumber = 6380;
+constexpr std::size_t kDebtorNumber = 6388;
+constexpr std::size_t kPaymentDays = 6408;
+constexpr std::size_t kInvoiceDate = 6432;
+constexpr std::size_t kCustomerName1 = 7464;
+constexpr std::size_t kCustomerName2 = 7720;
+constexpr std::size_t kCustomerAddress = 7976;
+constexpr std::size_t kCustomerZipCode = 8744;
+constexpr std::size_t kCustomerCity = 9000;
+constexpr std::size_t kCustomerExtraText = 9256;
+constexpr std::size_t kCustomerNo = 9768;
+constexpr std::size_t kCodeSelector = 12368;
+constexpr std::size_t kIdNumber = 12372;
+
+struct TInvoice {
+  std::int32_t BillNo = 0, InvoiceNo = 0, BookingNumber = 0, DebtorNumber = 0, PaymentDays = 0,
+               CodeSelector = 0;
+  double InvoiceDate = 0;
+  // ANSI texts at their offsets.
+  std::vector<std::pair<std::size_t, std::string>> Texts;
+};
+
 struct TDay {
   std::string ExportFolder;  // ANSI
   double BusinessDate = 0;
   int Year = 0, Month = 0, Day = 0;
   std::int64_t Total = 0;
   std::vector<TPosting> Postings;
+  std::string Database;        // UTF-8, under the work folder
+  std::string DatabaseScript;  // UTF-8, beside the day file
+  std::vector<TInvoice> Invoices;
 };
 
 class EDayFile : public std::runtime_error {
@@ -114,6 +170,51 @@ std::int64_t Money(const Json& object, const std::string& key, const std::string
   return m[1].str() == "-" ? -value : value;
 }
 
+std::int32_t Int(const Json& object, const std::string& key, const std::string& field) {
+  const Json& v = Member(object, key, field);
+  if (!v.is_number_integer()) throw EDayFile(field, "must be an integer");
+  const auto n = v.get<std::int64_t>();
+  if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+    throw EDayFile(field, "is out of the 32-bit range");
+  return static_cast<std::int32_t>(n);
+}
+
+double IsoDate(const Json& object, const std::string& key, const std::string& field, int* ymd = nullptr) {
+  const std::string date = Text(object, key, field);
+  static const std::regex kDate(R"(^([0-9]{4})-([0-9]{2})-([0-9]{2})$)");
+  std::smatch m;
+  double value = 0;
+  if (!std::regex_match(date, m, kDate) ||
+      !mirvano::TryEncodeDate(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), value))
+    throw EDayFile(field, "\"" + date + "\" is not a date of the form YYYY-MM-DD");
+  if (ymd != nullptr) {
+    ymd[0] = std::stoi(m[1]);
+    ymd[1] = std::stoi(m[2]);
+    ymd[2] = std::stoi(m[3]);
+  }
+  return value;
+}
+
+TInvoice ReadInvoice(const Json& v, const std::string& field) {
+  if (!v.is_object()) throw EDayFile(field, "must be an object");
+  TInvoice invoice;
+  invoice.BillNo = Int(v, "billNo", field + ".billNo");
+  invoice.InvoiceNo = Int(v, "invoiceNo", field + ".invoiceNo");
+  invoice.BookingNumber = Int(v, "bookingNumber", field + ".bookingNumber");
+  invoice.DebtorNumber = Int(v, "debtorNumber", field + ".debtorNumber");
+  invoice.PaymentDays = Int(v, "paymentDays", field + ".paymentDays");
+  invoice.CodeSelector = Int(v, "codeSelector", field + ".codeSelector");
+  invoice.InvoiceDate = IsoDate(v, "invoiceDate", field + ".invoiceDate");
+  const std::pair<const char*, std::size_t> texts[] = {
+      {"customerName1", kCustomerName1},     {"customerName2", kCustomerName2},
+      {"customerAddress", kCustomerAddress}, {"customerZipCode", kCustomerZipCode},
+      {"customerCity", kCustomerCity},       {"customerExtraText", kCustomerExtraText},
+      {"customerNo", kCustomerNo},           {"idNumber", kIdNumber}};
+  for (const auto& [key, offset] : texts)
+    invoice.Texts.emplace_back(offset, AnsiText(v, key, field + "." + key));
+  return invoice;
+}
+
 TDay ReadDay(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open the day file");
@@ -126,15 +227,11 @@ TDay ReadDay(const std::string& path) {
   if (!root.is_object()) throw EDayFile("(day file)", "must be an object");
   TDay day;
   day.ExportFolder = AnsiText(root, "exportFolder", "exportFolder");
-  const std::string date = Text(root, "businessDate", "businessDate");
-  static const std::regex kDate(R"(^([0-9]{4})-([0-9]{2})-([0-9]{2})$)");
-  std::smatch m;
-  if (!std::regex_match(date, m, kDate) ||
-      !mirvano::TryEncodeDate(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), day.BusinessDate))
-    throw EDayFile("businessDate", "\"" + date + "\" is not a date of the form YYYY-MM-DD");
-  day.Year = std::stoi(m[1]);
-  day.Month = std::stoi(m[2]);
-  day.Day = std::stoi(m[3]);
+  int ymd[3] = {};
+  day.BusinessDate = IsoDate(root, "businessDate", "businessDate", ymd);
+  day.Year = ymd[0];
+  day.Month = ymd[1];
+  day.Day = ymd[2];
   day.Total = Money(root, "total", "total");
   const Json& postings = Member(root, "postings", "postings");
   if (!postings.is_array()) throw EDayFile("postings", "must be a list");
@@ -149,8 +246,70 @@ TDay ReadDay(const std::string& path) {
     posting.Amount = Money(p, "amount", field + ".amount");
     day.Postings.push_back(std::move(posting));
   }
+  day.Database = Text(root, "database", "database");
+  if (day.Database.empty()) throw EDayFile("database", "must not be empty");
+  day.DatabaseScript = Text(root, "databaseScript", "databaseScript");
+  const Json& invoices = Member(root, "invoices", "invoices");
+  if (!invoices.is_array()) throw EDayFile("invoices", "must be a list");
+  for (std::size_t i = 0; i < invoices.size(); ++i)
+    day.Invoices.push_back(ReadInvoice(invoices[i], "invoices[" + std::to_string(i) + "]"));
   return day;
 }
+
+bool IsAbsolute(const std::string& path) {
+  return !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+}
+
+// --- the example database ----------------------------------------------------------
+
+// Creates the database file from the script when it does not exist yet. The
+// script runs on a file of its own that takes the database's name only once
+// the whole script has run, so a failed first run leaves nothing behind.
+void CreateDatabase(const std::string& path, const std::string& scriptPath) {
+  if (mirvano::FileExists(path)) return;
+  std::ifstream in(scriptPath, std::ios::binary);
+  if (!in) throw std::runtime_error("the database " + path + " does not exist and its script " + scriptPath +
+                                    " cannot be read");
+  const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string building = path + ".new";
+  std::remove(building.c_str());
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  char* error = nullptr;
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error);
+  const std::string reason = error != nullptr ? error : (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  sqlite3_free(error);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) {
+    std::remove(building.c_str());
+    throw std::runtime_error("cannot create the database " + path + " from " + scriptPath + ": " + reason);
+  }
+  if (std::rename(building.c_str(), path.c_str()) != 0)
+    throw std::runtime_error("cannot create the database " + path + ": " + std::strerror(errno));
+}
+
+// The host's own connection state on the database, for the invoice record.
+class THostConnection {
+ public:
+  explicit THostConnection(const std::string& database) : state_(nullptr) {
+    mirvano::TStringList params;
+    params.SetValues("HostName", "(embedded)");
+    params.SetValues("Database", database);
+    state_.SetupConnection("NightAudit", &params, false, mirvano::DefaultLockTimeOut);
+    state_.SetConnected(true);
+    state_.SetExplicitDefaults();
+    handle_ = mirvano::HostStateOf(&state_);
+  }
+  ~THostConnection() { mirvano::ReleaseHostState(&state_); }
+  THostConnection(const THostConnection&) = delete;
+  THostConnection& operator=(const THostConnection&) = delete;
+
+  mirvano::THostState Handle() const { return handle_; }
+
+ private:
+  mirvano::TMSQLConnection state_;
+  mirvano::THostState handle_ = 0;
+};
 
 // --- the record -----------------------------------------------------------------
 
@@ -241,7 +400,7 @@ void ListFolder(const std::string& folder, const std::string& title) {
 }
 
 int Usage() {
-  std::cerr << "usage: nightaudit --library PATH [--work-dir DIR] DAYFILE\n";
+  std::cerr << "usage: nightaudit --library PATH [--work-dir DIR] [--no-host-state] DAYFILE\n";
   return 2;
 }
 
@@ -249,9 +408,11 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string library, workDir, dayFile;
+  bool hostState = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--library" && i + 1 < argc) library = argv[++i];
+    else if (arg == "--no-host-state") hostState = false;
     else if (arg == "--work-dir" && i + 1 < argc) workDir = argv[++i];
     else if (!arg.empty() && arg[0] == '-') return Usage();
     else if (dayFile.empty()) dayFile = arg;
@@ -271,6 +432,14 @@ int main(int argc, char** argv) {
     // The library is loaded by its path as given, before any change of folder.
     if (library.find_first_of("/\\") == std::string::npos) library = "./" + library;
     TLibrary lib(library);
+    // The script is found beside the day file, from the folder the program
+    // started in.
+    if (!IsAbsolute(day.DatabaseScript)) {
+      const std::size_t slash = dayFile.find_last_of("/\\");
+      const std::string dayFolder = slash == std::string::npos ? std::string(".") : dayFile.substr(0, slash);
+      day.DatabaseScript = (IsAbsolute(dayFolder) ? dayFolder : mirvano::GetCurrentDir() + "/" + dayFolder) +
+                           "/" + day.DatabaseScript;
+    }
     if (!workDir.empty()) {
       mirvano::ForceDirectories(workDir);
       if (!mirvano::SetCurrentDir(workDir)) throw std::runtime_error("cannot change to " + workDir);
@@ -296,17 +465,55 @@ int main(int argc, char** argv) {
     Check(lib.Routine<TReferenceRoutine>("WriteBookKeepingFooter")(&vars), "WriteBookKeepingFooter");
     Check(lib.Routine<TRecordRoutine>("CloseBookKeepingFile")(vars), "CloseBookKeepingFile");
 
+    // Invoices, with their item rows from the database.
+    const std::string database =
+        IsAbsolute(day.Database) ? day.Database : mirvano::GetCurrentDir() + mirvano::PathDelim + day.Database;
+    CreateDatabase(database, day.DatabaseScript);
+    std::unique_ptr<THostConnection> connection;
+    if (hostState) connection = std::make_unique<THostConnection>(database);
+    std::vector<std::uint8_t> invoiceRecord(kInvoiceRecordSize, 0);
+    std::uint8_t* invoiceVars = invoiceRecord.data();
+    PutString(invoiceRecord, kExportFolder, day.ExportFolder);
+    Put<double>(invoiceRecord, kExportDate, day.BusinessDate);
+    Put<std::uint32_t>(invoiceRecord, kHostState, connection ? connection->Handle() : 0);
+    Check(lib.Routine<TSetRoutine>("SetInvoiceVars")(&invoiceVars, 0), "SetInvoiceVars");
+    Check(lib.Routine<TRecordRoutine>("OpenInvoiceFile")(invoiceVars), "OpenInvoiceFile");
+    Check(lib.Routine<TRecordRoutine>("WriteInvoiceHeader")(nullptr), "WriteInvoiceHeader");
+    const auto writeInvoice = lib.Routine<TRecordRoutine>("WriteInvoiceLine");
+    int failedInvoices = 0;
+    for (const TInvoice& invoice : day.Invoices) {
+      Put<std::int32_t>(invoiceRecord, kInvoiceBillNo, invoice.BillNo);
+      Put<std::int32_t>(invoiceRecord, kInvoiceNo, invoice.InvoiceNo);
+      Put<std::int32_t>(invoiceRecord, kBookingNumber, invoice.BookingNumber);
+      Put<std::int32_t>(invoiceRecord, kDebtorNumber, invoice.DebtorNumber);
+      Put<std::int32_t>(invoiceRecord, kPaymentDays, invoice.PaymentDays);
+      Put<double>(invoiceRecord, kInvoiceDate, invoice.InvoiceDate);
+      Put<std::int32_t>(invoiceRecord, kCodeSelector, invoice.CodeSelector);
+      for (const auto& [offset, text] : invoice.Texts) PutString(invoiceRecord, offset, text);
+      if (writeInvoice(invoiceVars) != 1) {
+        ++failedInvoices;
+        std::cerr << "nightaudit: invoice " << invoice.InvoiceNo << " (bill " << invoice.BillNo
+                  << "): WriteInvoiceLine failed (see the daily log under Logs); going on\n";
+      }
+    }
+    Check(lib.Routine<TRecordRoutine>("WriteInvoiceFooter")(nullptr), "WriteInvoiceFooter");
+    Check(lib.Routine<TRecordRoutine>("CloseInvoiceFile")(invoiceVars), "CloseInvoiceFile");
+    connection.reset();
+
     const std::string cwd = mirvano::GetCurrentDir();
     const std::string folder = mirvano::AnsiToUtf8(day.ExportFolder);
     const std::string exportDir = !folder.empty() && (folder[0] == '/' || folder[0] == '\\' ||
                                                       (folder.size() > 1 && folder[1] == ':'))
                                       ? folder
                                       : cwd + mirvano::PathDelim + folder;
-    std::cout << "night audit of " << dayFile << ": " << day.Postings.size()
-              << " postings exported\n";
+    std::cout << "night audit of " << dayFile << ": " << day.Postings.size() << " postings and "
+              << day.Invoices.size() - failedInvoices << " of " << day.Invoices.size() << " invoices exported ("
+              << (hostState ? "items read on the host's connection state" : "items read on the default state")
+              << ")\n";
     ListFolder(exportDir, "export files");
     const std::string logs = cwd + mirvano::PathDelim + "Logs";
     if (mirvano::DirectoryExists(logs)) ListFolder(logs, "daily log");
+    if (failedInvoices > 0) return 1;
   } catch (const std::exception& e) {
     std::cerr << "nightaudit: " << e.what() << "\n";
     return 1;

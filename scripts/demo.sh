@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the library and the host stand-in, then runs the night audit on the
 # example day (the last day of a month, beside the daily files of two earlier
-# days, so the month's files are merged) and shows where the files went.
+# days, so the month's files are merged, and with the example invoices, whose
+# item rows come from the example database) and shows where the files went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,3 +17,7 @@ build/default/host/nightaudit --library build/default/Export_Economy_MolnvardeTo
 echo
 echo "monthly file $out/export/202611.TXT (Windows-1252, shown in UTF-8):"
 iconv -f WINDOWS-1252 -t UTF-8 "$out/export/202611.TXT" | tr -d '\r' || cat "$out/export/202611.TXT"
+echo
+echo "invoice file $out/export/20261130 Invoice export from Mirvano to Molnvarde Tornsund.TXT (items from $out/hotel.db):"
+iconv -f WINDOWS-1252 -t UTF-8 "$out/export/20261130 Invoice export from Mirvano to Molnvarde Tornsund.TXT" | tr -d '\r' \
+  || cat "$out/export/20261130 Invoice export from Mirvano to Molnvarde Tornsund.TXT"

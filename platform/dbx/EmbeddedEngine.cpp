@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <list>
+#include <unordered_map>
 
 #include "platform/dbx/SqlServerDialect.h"
 
@@ -61,17 +63,90 @@ TFieldType TypeFromDeclaration(const char* decl, int& size, int& precision, int&
 
 class TEmbeddedConnection;
 
+// A translated statement and, for plain SQL, its compiled SQLite statement.
+struct TCompiledStatement {
+  TEmbeddedStatement Statement;
+  sqlite3_stmt* Stmt = nullptr;
+};
+
+// The connection's compiled statements by statement text, most recently used
+// first. A statement handed out to a caller is taken out of the cache and
+// comes back when the caller frees it, so no two callers share one.
+class TStatementCache {
+ public:
+  static constexpr size_t Capacity = 32;
+
+  ~TStatementCache() { Clear(); }
+
+  bool Take(const std::string& sql, TCompiledStatement& out) {
+    const auto found = FIndex.find(sql);
+    if (found == FIndex.end()) {
+      ++FStats.Misses;
+      return false;
+    }
+    out = std::move(found->second->second);
+    FEntries.erase(found->second);
+    FIndex.erase(found);
+    ++FStats.Hits;
+    return true;
+  }
+
+  void Give(const std::string& sql, TCompiledStatement compiled) {
+    if (compiled.Stmt != nullptr) {
+      sqlite3_reset(compiled.Stmt);
+      sqlite3_clear_bindings(compiled.Stmt);
+    }
+    if (FIndex.count(sql) != 0) {  // another caller's copy came back first
+      sqlite3_finalize(compiled.Stmt);
+      return;
+    }
+    FEntries.emplace_front(sql, std::move(compiled));
+    FIndex.emplace(sql, FEntries.begin());
+    while (FEntries.size() > Capacity) {
+      sqlite3_finalize(FEntries.back().second.Stmt);
+      FIndex.erase(FEntries.back().first);
+      FEntries.pop_back();
+    }
+  }
+
+  void Clear() {
+    for (auto& entry : FEntries) sqlite3_finalize(entry.second.Stmt);
+    FEntries.clear();
+    FIndex.clear();
+  }
+
+  TEmbeddedCacheStats Stats() const {
+    TEmbeddedCacheStats stats = FStats;
+    stats.Cached = FEntries.size();
+    return stats;
+  }
+
+ private:
+  using TEntries = std::list<std::pair<std::string, TCompiledStatement>>;
+  TEntries FEntries;
+  std::unordered_map<std::string, TEntries::iterator> FIndex;
+  TEmbeddedCacheStats FStats;
+};
+
 class TEmbeddedStatementImpl : public IDbxStatement {
  public:
-  TEmbeddedStatementImpl(TEmbeddedConnection& owner, TEmbeddedStatement statement, sqlite3_stmt* stmt)
-      : FOwner(owner), FStatement(std::move(statement)), FStmt(stmt) {}
-  ~TEmbeddedStatementImpl() override { sqlite3_finalize(FStmt); }
+  TEmbeddedStatementImpl(TEmbeddedConnection& owner, std::weak_ptr<TStatementCache> cache, std::string sql,
+                         TCompiledStatement compiled)
+      : FOwner(owner), FCache(std::move(cache)), FSql(std::move(sql)), FCompiled(std::move(compiled)) {}
+  ~TEmbeddedStatementImpl() override {
+    // Back into the connection's cache while the connection lives.
+    if (const auto cache = FCache.lock())
+      cache->Give(FSql, std::move(FCompiled));
+    else
+      sqlite3_finalize(FCompiled.Stmt);
+  }
   TDbxResult Execute(const std::vector<TDbxValue>& params) override;
 
  private:
   TEmbeddedConnection& FOwner;
-  TEmbeddedStatement FStatement;
-  sqlite3_stmt* FStmt;
+  std::weak_ptr<TStatementCache> FCache;
+  std::string FSql;
+  TCompiledStatement FCompiled;
 };
 
 class TEmbeddedConnection : public IDbxConnection {
@@ -82,23 +157,18 @@ class TEmbeddedConnection : public IDbxConnection {
     Exec("PRAGMA foreign_keys=ON");
     RegisterFunctions();
   }
-  ~TEmbeddedConnection() override { sqlite3_close_v2(FDb); }
+  ~TEmbeddedConnection() override {
+    FCache.reset();  // finalises the cached statements; those still handed out finalise their own
+    sqlite3_close_v2(FDb);
+  }
 
   std::unique_ptr<IDbxStatement> Prepare(const std::string& sql) override {
-    TEmbeddedStatement statement = TranslateForEmbedded(sql);
-    sqlite3_stmt* stmt = nullptr;
-    if (statement.Kind == TEmbeddedStatement::skSql) {
-      const char* tail = nullptr;
-      if (sqlite3_prepare_v2(FDb, statement.Sql.c_str(), -1, &stmt, &tail) != SQLITE_OK) Fail();
-      if (stmt == nullptr) throw TDbxError("The statement is empty", "42000", 0);
-      while (tail && *tail && std::strchr(" \t\r\n;", *tail)) ++tail;
-      if (tail && *tail) {
-        sqlite3_finalize(stmt);
-        throw TDbxError("The embedded database runs one statement at a time", "42000", 0);
-      }
-    }
-    return std::make_unique<TEmbeddedStatementImpl>(*this, std::move(statement), stmt);
+    TCompiledStatement compiled;
+    if (!FCache->Take(sql, compiled)) compiled = Compile(sql);
+    return std::make_unique<TEmbeddedStatementImpl>(*this, FCache, sql, std::move(compiled));
   }
+
+  TEmbeddedCacheStats CacheStats() const { return FCache->Stats(); }
 
   void StartTransaction(TDbxIsolation) override {
     if (InTransaction()) throw TDbxError("A transaction is already active on this connection", "25000", 0);
@@ -179,21 +249,30 @@ class TEmbeddedConnection : public IDbxConnection {
                       "07002", 0);
     for (int i = 0; i < expected; ++i) Bind(stmt, i + 1, params[static_cast<size_t>(i)]);
 
+    FInsertedTable.clear();
+    sqlite3_update_hook(FDb, &TEmbeddedConnection::OnRowChange, this);
+    // The columns are read after the first step: a statement compiled before
+    // a change of the tables is compiled anew there.
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      sqlite3_update_hook(FDb, nullptr, nullptr);
+      sqlite3_reset(stmt);
+      Fail(rc);
+    }
+
     TDbxResult result;
     const int columns = sqlite3_column_count(stmt);
     result.HasResultSet = columns > 0;
     std::vector<bool> typed(static_cast<size_t>(columns), false);
     for (int c = 0; c < columns; ++c) {
       TDbxColumn col;
-      col.Name = sqlite3_column_name(stmt, c);
+      const char* name = sqlite3_column_name(stmt, c);
+      col.Name = name != nullptr ? name : "";
       col.DataType = TypeFromDeclaration(sqlite3_column_decltype(stmt, c), col.Size, col.Precision, col.Scale);
       typed[static_cast<size_t>(c)] = col.DataType != ftUnknown;
       result.Columns.push_back(col);
     }
-    FInsertedTable.clear();
-    sqlite3_update_hook(FDb, &TEmbeddedConnection::OnRowChange, this);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
       std::vector<TDbxValue> row;
       row.reserve(static_cast<size_t>(columns));
       for (int c = 0; c < columns; ++c) {
@@ -245,6 +324,22 @@ class TEmbeddedConnection : public IDbxConnection {
   sqlite3* Db() { return FDb; }
 
  private:
+  TCompiledStatement Compile(const std::string& sql) {
+    TCompiledStatement compiled;
+    compiled.Statement = TranslateForEmbedded(sql);
+    if (compiled.Statement.Kind == TEmbeddedStatement::skSql) {
+      const char* tail = nullptr;
+      if (sqlite3_prepare_v2(FDb, compiled.Statement.Sql.c_str(), -1, &compiled.Stmt, &tail) != SQLITE_OK) Fail();
+      if (compiled.Stmt == nullptr) throw TDbxError("The statement is empty", "42000", 0);
+      while (tail && *tail && std::strchr(" \t\r\n;", *tail)) ++tail;
+      if (tail && *tail) {
+        sqlite3_finalize(compiled.Stmt);
+        throw TDbxError("The embedded database runs one statement at a time", "42000", 0);
+      }
+    }
+    return compiled;
+  }
+
   static std::string Quote(const std::string& name) {
     std::string out;
     for (char c : name) {
@@ -398,13 +493,15 @@ class TEmbeddedConnection : public IDbxConnection {
   int64_t FRowCount = 0;
   long FLockTimeout = -1;
   std::string FIsolation = "READ COMMITTED";
+  std::shared_ptr<TStatementCache> FCache = std::make_shared<TStatementCache>();
 };
 
 TDbxResult TEmbeddedStatementImpl::Execute(const std::vector<TDbxValue>& params) {
-  if (FStatement.Kind == TEmbeddedStatement::skSql) return FOwner.RunSql(FStmt, params);
+  const TEmbeddedStatement& statement = FCompiled.Statement;
+  if (statement.Kind == TEmbeddedStatement::skSql) return FOwner.RunSql(FCompiled.Stmt, params);
   TDbxResult result;
-  if (FStatement.OnlyInTransaction && !FOwner.InTransaction()) return result;
-  FOwner.RunControl(FStatement);
+  if (statement.OnlyInTransaction && !FOwner.InTransaction()) return result;
+  FOwner.RunControl(statement);
   result.RowsAffected = 0;
   return result;
 }
@@ -418,6 +515,11 @@ bool IsAbsolutePath(const std::string& path) {
 }  // namespace
 
 bool EmbeddedEngineAvailable() { return true; }
+
+TEmbeddedCacheStats EmbeddedStatementCacheStats(IDbxConnection& connection) {
+  if (auto* embedded = dynamic_cast<TEmbeddedConnection*>(&connection)) return embedded->CacheStats();
+  return {};
+}
 
 std::unique_ptr<IDbxConnection> ConnectEmbedded(const TDbxParams& params, const TDbxConnectContext& context) {
   std::string database = params.Value("Database");
@@ -449,6 +551,8 @@ std::unique_ptr<IDbxConnection> ConnectEmbedded(const TDbxParams& params, const 
 namespace mirvano {
 
 bool EmbeddedEngineAvailable() { return false; }
+
+TEmbeddedCacheStats EmbeddedStatementCacheStats(IDbxConnection&) { return {}; }
 
 std::unique_ptr<IDbxConnection> ConnectEmbedded(const TDbxParams&, const TDbxConnectContext&) {
   throw TDbxError("The embedded database is not available in this build", "08001", 0);

@@ -222,5 +222,102 @@ TEST_F(EmbeddedEngineTest, FailuresNameTheirCause) {
   EXPECT_FALSE(missing.Connected());
 }
 
+
+// A statement prepared again is taken from the connection's cache and answers
+// with the new parameter values and the data as it now stands.
+TEST_F(EmbeddedEngineTest, RepeatedStatementIsReusedWithNewValues) {
+  auto c = Connect();
+  const TEmbeddedCacheStats before = EmbeddedStatementCacheStats(c->Engine());
+  auto balanceOf = [&](const std::string& name) {
+    TSQLQuery q;  // a query of its own each time, as the exports make them
+    q.SetSQLConnection(c.get());
+    q.SQL().Add("SELECT Name, ISNULL(Balance, -1) AS Balance FROM dbo.Customer WHERE Name=:Name");
+    q.ParamByName("Name").SetAsString(name);
+    q.Open();
+    return q.RecordCount() == 1 ? q.FieldByName("Balance").Value().AsFloat() : -99.0;
+  };
+  struct Case {
+    std::string Name;
+    double Balance;
+  };
+  const Case cases[] = {{"Anna", 10.5}, {"Bo", -1}, {"Cid", -99}, {"Anna", 10.5}};
+  for (const Case& k : cases) EXPECT_EQ(balanceOf(k.Name), k.Balance) << k.Name;
+  c->Execute("INSERT INTO Customer (Name, Balance) VALUES ('Cid', 7)");
+  c->Execute("UPDATE Customer SET Balance = 3 WHERE Name = 'Bo'");
+  EXPECT_EQ(balanceOf("Cid"), 7.0);
+  EXPECT_EQ(balanceOf("Bo"), 3.0);
+
+  const TEmbeddedCacheStats after = EmbeddedStatementCacheStats(c->Engine());
+  EXPECT_EQ(after.Hits - before.Hits, 5);  // the SELECT compiled once for six runs
+  EXPECT_EQ(after.Misses - before.Misses, 3);  // the SELECT, the INSERT and the UPDATE
+
+  // A cached SELECT * follows a change of the table's columns.
+  EXPECT_EQ(Scalar(*c, "SELECT * FROM Customer WHERE Name='Anna'").AsText(), "1");
+  c->Execute("ALTER TABLE Customer ADD Extra INT");
+  TSQLQuery all;
+  all.SetSQLConnection(c.get());
+  all.SQL().Add("SELECT * FROM Customer WHERE Name='Anna'");
+  all.Open();
+  EXPECT_EQ(all.FieldCount(), 8u);
+
+  // A failing statement fails alike each time and is not kept.
+  for (int i = 0; i < 2; ++i) {
+    try {
+      c->Execute("SELECT * FROM Customer OPTION (FAST 1)");
+      ADD_FAILURE();
+    } catch (const TDbxError& e) {
+      EXPECT_NE(std::string(e.what()).find("OPTION"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(c->Execute("SELECT * FROM NoSuchTable"), TDbxError);
+  }
+}
+
+// Two queries prepared on the same text at once each hold a statement of
+// their own; the cache keeps a bounded number of statements.
+TEST_F(EmbeddedEngineTest, OpenStatementsOnTheSameTextAreNotShared) {
+  auto c = Connect();
+  const std::string sql = "SELECT Name FROM Customer WHERE CustomerNumber=:Id";
+  TSQLQuery first, second;
+  for (TSQLQuery* q : {&first, &second}) {
+    q->SetSQLConnection(c.get());
+    q->SQL().Add(sql);
+    q->Prepare();
+  }
+  first.ParamByName("Id").SetAsInteger(1);
+  second.ParamByName("Id").SetAsInteger(2);
+  first.Open();
+  second.Open();
+  EXPECT_EQ(first.FieldByName("Name").AsString(), "Anna");
+  EXPECT_EQ(second.FieldByName("Name").AsString(), "Bo");
+  first.Close();
+  first.ParamByName("Id").SetAsInteger(2);
+  first.Open();
+  second.Close();
+  second.ParamByName("Id").SetAsInteger(1);
+  second.Open();
+  EXPECT_EQ(first.FieldByName("Name").AsString(), "Bo");
+  EXPECT_EQ(second.FieldByName("Name").AsString(), "Anna");
+  EXPECT_EQ(EmbeddedStatementCacheStats(c->Engine()).Misses, 2);
+
+  first.UnprepareStatement();
+  second.UnprepareStatement();
+  EXPECT_EQ(EmbeddedStatementCacheStats(c->Engine()).Cached, 1u);
+  EXPECT_EQ(Scalar(*c, "SELECT Name FROM Customer WHERE CustomerNumber=1").AsText(), "Anna");
+
+  for (int i = 0; i < 100; ++i) c->Execute("SELECT " + std::to_string(i));
+  EXPECT_LE(EmbeddedStatementCacheStats(c->Engine()).Cached, 32u);
+}
+
+// A statement freed after its connection closed finalises itself.
+TEST_F(EmbeddedEngineTest, StatementMayOutliveItsConnection) {
+  TDbxParams params;
+  params.SetValue("Database", "hotel.db");
+  auto engine = ConnectEmbedded(params, TDbxConnectContext{Folder.Path()});
+  auto statement = engine->Prepare("SELECT Name FROM Customer");
+  EXPECT_EQ(statement->Execute({}).Rows.size(), 2u);
+  engine.reset();
+  statement.reset();
+}
+
 }  // namespace
 }  // namespace mirvano
