@@ -279,6 +279,12 @@ TExtQuery::~TExtQuery() {
 
 // ---- TExtQuery: statement building ---------------------------------------------
 
+void TExtQuery::SetOptionFast(int AValue) {
+  if (AValue == FOptionFast) return;
+  FOptionFast = AValue;
+  MarkSqlChanged();
+}
+
 void TExtQuery::SetTableHintSet(TSQLTableHintSet AValue) {
   if (AValue == FTableHintSet) return;
   FTableHintSet = AValue;
@@ -309,6 +315,7 @@ void TExtQuery::ClearSQL(bool AClearSortOrder) {
 void TExtQuery::ClearSortOrder() {
   if (!FTableDef) return;
   for (TAttribute* a : *FTableDef) a->SortNumber = 0;
+  MarkSqlChanged();
 }
 
 void TExtQuery::CreateSQL() {
@@ -680,12 +687,25 @@ void TExtQuery::SetValues(const String& F, const Variant& V) {
     FieldByName(F);
     throw Exception(Name() + ": Cannot modify a read-only dataset");
   }
-  FSqlChanged = !Prepared();
+  // A new value on a prepared statement is bound to it at once and needs no
+  // rebuild; a change that is still waiting for one (a condition line, a
+  // hint, an operator) keeps its claim.
+  if (!Prepared()) FSqlChanged = true;
   if (!FTableDef) return;
   try {
     TAttribute& a = CheckedItem(F);
     a.FieldValue = V;
-    if (Prepared() && Params().FindParam(F) != nullptr) CreateParamSQL(F, a.DataType, V);
+    if (Prepared() && Params().FindParam("0_" + F) != nullptr) {
+      // An IN list has one parameter per element: a new list needs its own.
+      MarkSqlChanged();
+    } else if (Prepared() && Params().FindParam(F) != nullptr) {
+      // A cleared criterion cannot be bound: the prepared statement would
+      // still filter by the old value, so it is rebuilt without it.
+      if (V.IsNull())
+        MarkSqlChanged();
+      else
+        CreateParamSQL(F, a.DataType, V);
+    }
   } catch (const std::exception&) {
     throw Exception(Format("%s.SetValues: Attribute '%s' doesn't exist! (Value = %s)", {ClassName(), F, VarToStr(V)}));
   }
@@ -741,13 +761,19 @@ bool TExtQuery::GetIsNull(const String& F) {
 }
 
 void TExtQuery::SetAsString(const String& F, const String& V) {
-  if (!Active() && FTableDef) CheckedItem(F).FieldOperator = TOperatorInWhereSet{oiwEquals};
+  if (!Active() && FTableDef) StoreOperator(CheckedItem(F), TOperatorInWhereSet{oiwEquals});
   SetValues(F, Variant(V));
 }
 
 void TExtQuery::SetAsCSV(const String& F, const String& V) {
-  if (!Active() && FTableDef) CheckedItem(F).FieldOperator = TOperatorInWhereSet{oiwIN};
+  if (!Active() && FTableDef) StoreOperator(CheckedItem(F), TOperatorInWhereSet{oiwIN});
   SetValues(F, Variant(V));
+}
+
+void TExtQuery::StoreOperator(TAttribute& A, TOperatorInWhereSet V) {
+  if (A.FieldOperator == V) return;
+  A.FieldOperator = V;
+  MarkSqlChanged();
 }
 
 void TExtQuery::SetAsInteger(const String& F, int V) { SetValues(F, Variant(V)); }
@@ -774,7 +800,10 @@ void TExtQuery::SetAsNULL(const String& F, TNullInWhere V) {
   if (!FTableDef) return;
   if (Active())
     throw Exception(Format("%s.SetAsNULL (%s table, %s field does not exist.", {ClassName(), FTableDef->TableName(), F}));
-  CheckedItem(F).FieldNull = V;
+  TAttribute& a = CheckedItem(F);
+  if (a.FieldNull == V) return;
+  a.FieldNull = V;
+  MarkSqlChanged();
 }
 
 TOperatorInWhereSet TExtQuery::GetOperator(const String& F) {
@@ -788,7 +817,7 @@ void TExtQuery::SetOperator(const String& F, TOperatorInWhereSet V) {
   if (Active())
     throw Exception(
         Format("%s.SetOperator (%s table, %s field does not exist.", {ClassName(), FTableDef->TableName(), F}));
-  CheckedItem(F).FieldOperator = V;
+  StoreOperator(CheckedItem(F), V);
 }
 
 bool TExtQuery::FieldExist(const String& AFieldName) const { return FindField(AFieldName) != nullptr; }

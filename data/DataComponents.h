@@ -136,7 +136,7 @@ class TExtQuery : public TBaseQuery {
   TSelectModeSet SelectMode() const { return FSelectMode; }
   void SetSelectMode(TSelectModeSet AValue);
   int OptionFast() const { return FOptionFast; }
-  void SetOptionFast(int AValue) { FOptionFast = AValue; }
+  void SetOptionFast(int AValue);
   TExecSQLMode ExecSQLMode() const { return FExecSQLMode; }
 
   // The select part (stands in place of the generated SELECT when it has
@@ -298,6 +298,8 @@ class TExtQuery : public TBaseQuery {
   void ActivateDataSet(bool Value);
   void Scrolled();
   TAttribute& CheckedItem(const String& F) const;
+  // Sets a criterion's operator; a new one marks the SQL changed.
+  void StoreOperator(TAttribute& A, TOperatorInWhereSet V);
 
   std::unique_ptr<TTableDef> FTableDef;
   int FId = -1;

@@ -458,6 +458,11 @@ TEST_F(ExtQueryTest, ClosedTypedAccessWorksOnCriteria) {
   EXPECT_EQ(plain.GetAsString("A"), "");
   EXPECT_FALSE(plain.GetAsBoolean("A"));
   EXPECT_EQ(plain.GetOperator("A"), TOperatorInWhereSet());
+  EXPECT_EQ(plain.GetAsCurrency("A"), Currency());
+  EXPECT_EQ(plain.GetAsFloat("A"), 0.0);
+  EXPECT_EQ(plain.GetAsDateTime("A"), 0.0);
+  EXPECT_EQ(plain.GetAsSQLTimeStamp("A").Year, 1899);
+  EXPECT_FALSE(plain.GetIsNull("A"));
 }
 
 TEST_F(ExtQueryTest, ValueOnPreparedQueryIsBoundWithoutRebuild) {
@@ -479,6 +484,57 @@ TEST_F(ExtQueryTest, ValueOnPreparedQueryIsBoundWithoutRebuild) {
   q->SetSelectMode({smParam, smNoIndex});  // a new mode drops the prepared statement
   EXPECT_FALSE(q->Prepared());
   EXPECT_TRUE(q->SqlChanged());
+}
+
+// Every change of what the statement says reaches the next build, also on a
+// query that was built or prepared before.
+TEST_F(ExtQueryTest, LaterCriterionChangesRebuildTheStatement) {
+  auto q = CustomerQuery();
+  q->SetAsInteger("CustomerNumber", 1);
+  q->TableDef()->GetItem("Name")->SortNumber = 1;
+  q->CreateSQL();
+  q->SetOperator("CustomerNumber", {oiwGreaterThan});
+  q->SetAsNULL("CountryNumber", niwOR);
+  q->SetOptionFast(7);
+  q->ClearSortOrder();
+  q->CreateSQL();
+  EXPECT_EQ(Tail(q->SQL()), (std::vector<String>{"WHERE dbo.Customer.CustomerNumber>:CustomerNumber",
+                                                 " OR dbo.Customer.CountryNumber IS NULL", "OPTION (FAST 7)"}));
+  q->SetAsString("CustomerNumber", "2");  // the operator returns to =
+  q->CreateSQL();
+  EXPECT_EQ(q->SQL()[1], "WHERE dbo.Customer.CustomerNumber=:CustomerNumber");
+
+  // A condition line added to a prepared query is not lost to a later value.
+  auto p = CustomerQuery();
+  Server.On("dbo.Customer", TScriptedServer::Table({{"CustomerNumber", ftInteger}}, {}));
+  p->SetAsInteger("CustomerNumber", 1);
+  p->Prepare();
+  p->WhereSQL().Add("AND Name <> ''");
+  p->SetAsInteger("CustomerNumber", 2);
+  p->Open();
+  ASSERT_EQ(Sent("dbo.Customer").size(), 1u);
+  EXPECT_NE(Sent("dbo.Customer")[0].Sql.find("AND Name <> ''"), String::npos);
+  EXPECT_EQ(Sent("dbo.Customer")[0].Params, std::vector<TDbxValue>{TDbxValue::FromInt(2)});
+
+  // A criterion cleared on a prepared query no longer filters.
+  auto c = CustomerQuery();
+  c->SetAsInteger("CustomerNumber", 1);
+  c->Prepare();
+  c->SetValues("CustomerNumber", Variant::Null());
+  c->Open();
+  ASSERT_EQ(Sent("dbo.Customer").size(), 2u);
+  EXPECT_EQ(Sent("dbo.Customer")[1].Sql.find("CustomerNumber"), String::npos);
+  EXPECT_TRUE(Sent("dbo.Customer")[1].Params.empty());
+
+  // A new list on a prepared IN condition gets its own element parameters.
+  auto l = CustomerQuery();
+  l->SetAsCSV("CountryNumber", "4,7");
+  l->Prepare();
+  l->SetAsCSV("CountryNumber", "5,6,8");
+  l->Open();
+  ASSERT_EQ(Sent("dbo.Customer").size(), 3u);
+  EXPECT_EQ(Sent("dbo.Customer")[2].Params,
+            (std::vector<TDbxValue>{TDbxValue::FromText("5"), TDbxValue::FromText("6"), TDbxValue::FromText("8")}));
 }
 
 TEST_F(ExtQueryTest, StatementSetDirectlyRunsUnchangedOnTheGivenState) {
