@@ -1023,6 +1023,7 @@ TExtQuery* TExtQuery::Relation(const String& AFieldName, TExtQuery* ABasicTab) {
     else
       ABasicTab->SetSQLConnection(SQLConnection());
     a.BasicTab = ABasicTab;
+    ABasicTab->FreeNotification(this);
   }
   Syncronize(a);
   return dynamic_cast<TExtQuery*>(a.BasicTab);
@@ -1048,6 +1049,18 @@ TExtQuery* TExtQuery::Relation(const String& AFieldName) {
     Syncronize(a);
   }
   return dynamic_cast<TExtQuery*>(a.BasicTab);
+}
+
+void TExtQuery::Notification(TComponent* AComponent, TOperation Operation) {
+  TBaseQuery::Notification(AComponent, Operation);
+  if (Operation != opRemove || !FTableDef) return;
+  const TObject* removed = AComponent;
+  for (int i = 0; i < FTableDef->Count(); ++i) {
+    TAttribute* a = FTableDef->Items(i);
+    if (a->BasicTab != removed) continue;
+    a->BasicTab = nullptr;
+    a->Syncronized = false;
+  }
 }
 
 void TExtQuery::Syncronize(TAttribute& A) {

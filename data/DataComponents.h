@@ -289,6 +289,9 @@ class TExtQuery : public TBaseQuery {
   int CreateWhereSQL();
   String QualifiedFieldName(const TAttribute& A) const;
   void Syncronize(TAttribute& A);
+  // A freed query that serves a relation is let go of, so a later scroll
+  // does not reach it.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   void RebuildOrderBy();

@@ -834,6 +834,26 @@ TEST_F(ExtQueryTest, RelationFollowsTheMasterRow) {
   EXPECT_FALSE(allRelated.Active());  // untouched, still usable
 }
 
+TEST_F(ExtQueryTest, RelatedQueryFreedBeforeItsMasterIsLetGo) {
+  auto master = CustomerQuery();
+  Server.On("dbo.Customer", TScriptedServer::Table({{"CustomerNumber", ftInteger}},
+                                                   {{TDbxValue::FromInt(7)}, {TDbxValue::FromInt(8)}}));
+  Server.On("dbo.Address", TScriptedServer::Table({{"AddressId", ftInteger}}, {}));
+  master->Open();
+  master->SetAutoSync(true);
+  auto def = AddressDef();
+  {
+    TExtQuery related(nullptr, Writable.get());
+    related.SetTableDef(def.get());
+    ASSERT_EQ(master->Relation("ADDRESSES", &related), &related);
+    related.Open();
+  }
+  EXPECT_EQ(master->TableDef()->GetItem("ADDRESSES")->BasicTab, nullptr);
+  Server.ClearCalls();
+  master->Next();  // scrolls without reaching the freed query
+  EXPECT_TRUE(Sent("dbo.Address").empty());
+}
+
 TEST_F(ExtQueryTest, RelationWithoutDefinitionGoesToTheMessageSink) {
   std::vector<String> shown;
   TMessageSink previous = SetMessageSink([&shown](const String& text) { shown.push_back(text); });
