@@ -7,35 +7,15 @@
 
 #include "foundation/SystemTL.h"
 #include "platform/dbx/DbxTestFolder_testutil.h"
+#include "platform/os/ScopedEnv_testutil.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Process.h"
 
 namespace mirvano {
 namespace {
 
+using testing::TScopedEnv;
 using testing::TTempFolder;
-
-// Sets an environment variable for one test.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const char* value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~TScopedEnv() {
-    if (FOld)
-      setenv(FName, FOld->c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary);

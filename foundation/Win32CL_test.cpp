@@ -11,7 +11,9 @@
 #include <optional>
 
 #include "foundation/SystemTL.h"
+#include "platform/dbx/DbxTestFolder_testutil.h"
 #include "platform/os/Environment.h"
+#include "platform/os/ScopedEnv_testutil.h"
 #include "platform/rtl/Classes.h"
 
 namespace mirvano {
@@ -19,44 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets (or unsets) an environment variable for the lifetime of the object.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~TScopedEnv() {
-    if (FOld)
-      setenv(FName, FOld->c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
-
-class TTempFolder {
- public:
-  TTempFolder() {
-    char pattern[] = "/tmp/win32cl_XXXXXX";
-    FPath = mkdtemp(pattern);
-  }
-  ~TTempFolder() {
-    std::error_code ec;
-    fs::permissions(FPath, fs::perms::owner_all, ec);
-    fs::remove_all(FPath, ec);
-  }
-  const std::string& Path() const { return FPath; }
-
- private:
-  std::string FPath;
-};
+using testing::TScopedEnv;
+using testing::TTempFolder;
 
 // The console answer of GetTerminal: the short host name in upper case when
 // it fits the 15 characters of a computer name, otherwise "DEFAULT".

@@ -1,4 +1,4 @@
-// A temporary folder for database files, removed with its content.
+// A temporary folder for test files, removed with its content.
 #pragma once
 
 #include <filesystem>
@@ -15,7 +15,9 @@ class TTempFolder {
     std::filesystem::create_directories(FPath);
   }
   ~TTempFolder() {
+    // A test may have taken the write right away from the folder.
     std::error_code ec;
+    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all(FPath, ec);
   }
   std::string Path() const { return FPath.string(); }
