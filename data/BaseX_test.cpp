@@ -4,6 +4,7 @@
 
 #include "data/DbAdaptDBX.h"
 #include "foundation/SystemTL.h"
+#include "data/ScriptedStates_testutil.h"
 #include "platform/dbx/ScriptedServer_testutil.h"
 
 namespace mirvano {
@@ -26,32 +27,7 @@ class TProvidedQuery : public TBaseQuery {
   }
 };
 
-class BaseQueryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Writable = Open(false, "1");
-    ReadOnly = Open(true, "ReadOnlyState");
-    SetDefaultStateSource([this] {
-      ++DefaultRequests;
-      return ReadOnly.get();
-    });
-    Server.ClearCalls();
-  }
-  void TearDown() override { SetDefaultStateSource(nullptr); }
-
-  std::unique_ptr<TMSQLConnection> Open(bool readOnly, const String& name) {
-    auto state = std::make_unique<TMSQLConnection>(nullptr);
-    TStringList params;
-    params.SetValues("HostName", Server.HostName());
-    state->SetupConnection(name, &params, readOnly, 0);
-    state->SetConnected(true);
-    return state;
-  }
-
-  TScriptedServer Server;
-  std::unique_ptr<TMSQLConnection> Writable, ReadOnly;
-  int DefaultRequests = 0;
-};
+using BaseQueryTest = testing::TScriptedStatesTest;
 
 TEST_F(BaseQueryTest, GivenStateWinsAndDefaultStateIsReadOnly) {
   TBaseQuery onState(nullptr, Writable.get());

@@ -9,6 +9,7 @@
 #include "data/PoolableState.h"
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/UnitList_testutil.h"
+#include "data/ScriptedStates_testutil.h"
 #include "platform/dbx/DbxTestFolder_testutil.h"
 #include "foundation/SystemTL.h"
 #include "platform/dbx/ScriptedServer_testutil.h"
@@ -74,25 +75,8 @@ std::vector<String> Tail(const TStrings& list) {
   return out;
 }
 
-class ExtQueryTest : public ::testing::Test {
+class ExtQueryTest : public testing::TScriptedStatesTest {
  protected:
-  void SetUp() override {
-    Writable = Connect(false, "1");
-    ReadOnly = Connect(true, "ReadOnlyState");
-    SetDefaultStateSource([this] { return ReadOnly.get(); });
-    Server.ClearCalls();
-  }
-  void TearDown() override { SetDefaultStateSource(nullptr); }
-
-  std::unique_ptr<TMSQLConnection> Connect(bool readOnly, const String& name) {
-    auto state = std::make_unique<TMSQLConnection>(nullptr);
-    TStringList params;
-    params.SetValues("HostName", Server.HostName());
-    state->SetupConnection(name, &params, readOnly, 0);
-    state->SetConnected(true);
-    return state;
-  }
-
   std::unique_ptr<TExtQuery> CustomerQuery() {
     auto q = std::make_unique<TExtQuery>(nullptr, Writable.get());
     auto def = CustomerDef();
@@ -108,8 +92,6 @@ class ExtQueryTest : public ::testing::Test {
     return out;
   }
 
-  TScriptedServer Server;
-  std::unique_ptr<TMSQLConnection> Writable, ReadOnly;
 };
 
 TEST(TableHints, ClauseForEachHintSet) {
