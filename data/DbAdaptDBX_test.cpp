@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/SystemTL.h"
 #include "foundation/UnitList_testutil.h"
@@ -39,6 +41,21 @@ class MSQLConnectionTest : public ::testing::Test {
     State.SetConnected(true);
     Server.ClearCalls();
   }
+
+  // Begins a transaction, breaks the connection under it and ends it with
+  // `end`: answers the message of the broken-connection error that follows.
+  String EndOnBrokenConnection(const std::function<void()>& end) {
+    State.BeginTrans();
+    Server.BreakConnections();
+    try {
+      end();
+    } catch (const EBrokenConnectionException& e) {
+      return e.Message();
+    }
+    ADD_FAILURE() << "no broken connection reported";
+    return "";
+  }
+
   TScriptedServer Server;
   TMSQLConnection State{nullptr};
 };
@@ -166,44 +183,25 @@ TEST_F(MSQLConnectionTest, TransactionsAndTheirFailureRules) {
 }
 
 TEST_F(MSQLConnectionTest, DeadConnectionAndTheReconnectRule) {
-  State.BeginTrans();
-  Server.BreakConnections();
   // No observer: the reconnect is refused and the connection closed.
-  try {
-    State.Commit();
-    ADD_FAILURE();
-  } catch (const EBrokenConnectionException& e) {
-    EXPECT_EQ(e.Message(), "TMSQLConnection.Reconnect: Reconnect not allowed while NightAudit or Webupdate is running.");
-  }
+  EXPECT_EQ(EndOnBrokenConnection([&] { State.Commit(); }),
+            "TMSQLConnection.Reconnect: Reconnect not allowed while NightAudit or Webupdate is running.");
   EXPECT_FALSE(State.GetConnected());
 
   // An observer that allows it keeps the new connection; the commit still
   // reports the broken one.
   TReconnectJudge judge(true);
   State.SetConnected(true);
-  State.BeginTrans();
-  Server.BreakConnections();
-  try {
-    State.Commit();
-    ADD_FAILURE();
-  } catch (const EBrokenConnectionException& e) {
-    EXPECT_EQ(e.Message(),
-              "TMSQLConnection.StateTransactionEnd: Broken connection (Commit failed)"
-              "General network error. Check your network documentation.");
-  }
+  EXPECT_EQ(EndOnBrokenConnection([&] { State.Commit(); }),
+            "TMSQLConnection.StateTransactionEnd: Broken connection (Commit failed)"
+            "General network error. Check your network documentation.");
   EXPECT_EQ(judge.Calls, 1);
   EXPECT_TRUE(State.GetConnected());
   EXPECT_TRUE(State.IsAlive());
 
   // A rollback on a dead connection reports it without reconnecting.
-  State.BeginTrans();
-  Server.BreakConnections();
-  try {
-    State.RollBack();
-    ADD_FAILURE();
-  } catch (const EBrokenConnectionException& e) {
-    EXPECT_EQ(e.Message(), "TMSQLConnection.StateTransactionEnd: Broken connection (Commit failed)");
-  }
+  EXPECT_EQ(EndOnBrokenConnection([&] { State.RollBack(); }),
+            "TMSQLConnection.StateTransactionEnd: Broken connection (Commit failed)");
   EXPECT_EQ(judge.Calls, 1);
 
   // Beginning on a lost connection reconnects and begins again.
