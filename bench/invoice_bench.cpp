@@ -138,25 +138,35 @@ void BM_InvoicesThroughTheLibrary(benchmark::State& st) {
   st.counters["rows"] = kInvoices * kItemsPerInvoice;
 }
 
+// The statement that reads one invoice's items.
+constexpr const char* kInvoiceItemsSql =
+    "SELECT * FROM Transactions WHERE ( InvoiceBillNumber = ? AND ( ShowOnBillFlag = 1 ) "
+    "AND ( MovedDeleted = 0 ) AND ( Payment NOT IN (1, 2)))";
+
+// Steps through the items of `bill` with the prepared `query`, reading the
+// columns an invoice prints; answers how many rows there were.
+std::int64_t ReadInvoiceItems(sqlite3_stmt* query, int bill) {
+  std::int64_t rows = 0;
+  sqlite3_bind_int(query, 1, bill);
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    benchmark::DoNotOptimize(sqlite3_column_text(query, 5));
+    benchmark::DoNotOptimize(sqlite3_column_int(query, 6));
+    benchmark::DoNotOptimize(sqlite3_column_double(query, 7));
+    benchmark::DoNotOptimize(sqlite3_column_int(query, 8));
+    ++rows;
+  }
+  return rows;
+}
+
 void BM_SameRowsWithOnePreparedStatement(benchmark::State& st) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(Database().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   sqlite3_stmt* query = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT * FROM Transactions WHERE ( InvoiceBillNumber = ? AND ( ShowOnBillFlag = 1 ) "
-                     "AND ( MovedDeleted = 0 ) AND ( Payment NOT IN (1, 2)))",
-                     -1, &query, nullptr);
+  sqlite3_prepare_v2(db, kInvoiceItemsSql, -1, &query, nullptr);
   std::int64_t rows = 0;
   for (auto _ : st) {
     for (int bill = kFirstBill; bill < kFirstBill + kInvoices; ++bill) {
-      sqlite3_bind_int(query, 1, bill);
-      while (sqlite3_step(query) == SQLITE_ROW) {
-        benchmark::DoNotOptimize(sqlite3_column_text(query, 5));
-        benchmark::DoNotOptimize(sqlite3_column_int(query, 6));
-        benchmark::DoNotOptimize(sqlite3_column_double(query, 7));
-        benchmark::DoNotOptimize(sqlite3_column_int(query, 8));
-        ++rows;
-      }
+      rows += ReadInvoiceItems(query, bill);
       sqlite3_reset(query);
     }
   }
@@ -177,18 +187,8 @@ void BM_SameRowsPreparedPerInvoice(benchmark::State& st) {
   for (auto _ : st) {
     for (int bill = kFirstBill; bill < kFirstBill + kInvoices; ++bill) {
       sqlite3_stmt* query = nullptr;
-      sqlite3_prepare_v2(db,
-                         "SELECT * FROM Transactions WHERE ( InvoiceBillNumber = ? AND ( ShowOnBillFlag = 1 ) "
-                         "AND ( MovedDeleted = 0 ) AND ( Payment NOT IN (1, 2)))",
-                         -1, &query, nullptr);
-      sqlite3_bind_int(query, 1, bill);
-      while (sqlite3_step(query) == SQLITE_ROW) {
-        benchmark::DoNotOptimize(sqlite3_column_text(query, 5));
-        benchmark::DoNotOptimize(sqlite3_column_int(query, 6));
-        benchmark::DoNotOptimize(sqlite3_column_double(query, 7));
-        benchmark::DoNotOptimize(sqlite3_column_int(query, 8));
-        ++rows;
-      }
+      sqlite3_prepare_v2(db, kInvoiceItemsSql, -1, &query, nullptr);
+      rows += ReadInvoiceItems(query, bill);
       sqlite3_finalize(query);
     }
   }
