@@ -28,6 +28,8 @@ SQLWCHAR* W(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
 #else
 constexpr bool kWide = false;
 constexpr SQLSMALLINT kCText = SQL_C_CHAR;
+// The narrow routines take texts they do not change through non-const pointers.
+SQLCHAR* N(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
 #endif
 
 SQLRETURN OdbcPrepare(SQLHSTMT stmt, const std::string& sql) {
@@ -35,7 +37,7 @@ SQLRETURN OdbcPrepare(SQLHSTMT stmt, const std::string& sql) {
   std::u16string w = Wide(sql);
   return SQLPrepareW(stmt, W(w), SQL_NTS);
 #else
-  return SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+  return SQLPrepare(stmt, N(sql), SQL_NTS);
 #endif
 }
 
@@ -44,7 +46,7 @@ SQLRETURN OdbcExecDirect(SQLHSTMT stmt, const std::string& sql) {
   std::u16string w = Wide(sql);
   return SQLExecDirectW(stmt, W(w), SQL_NTS);
 #else
-  return SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+  return SQLExecDirect(stmt, N(sql), SQL_NTS);
 #endif
 }
 
@@ -60,8 +62,8 @@ SQLRETURN OdbcDriverConnect(SQLHDBC dbc, const std::string& connectString) {
 #else
   SQLCHAR out[1024];
   SQLSMALLINT outLen = 0;
-  const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.c_str())),
-                                        SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN rc =
+      SQLDriverConnect(dbc, nullptr, N(connectString), SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
 #endif
   std::memset(out, 0, sizeof out);
   return rc;
@@ -193,6 +195,12 @@ TFieldType TypeOfSql(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT scale) {
   }
 }
 
+// Frees a statement handle when it goes out of scope.
+struct TFreeStatement {
+  SQLHSTMT Handle;
+  ~TFreeStatement() { SQLFreeHandle(SQL_HANDLE_STMT, Handle); }
+};
+
 // One parameter's buffer; the addresses stay put while the statement runs.
 struct ParamBuffer {
   std::string Data;
@@ -240,10 +248,7 @@ class TOdbcConnection : public IDbxConnection {
 
   TDbxResult ExecuteDirect(const std::string& sql, const std::vector<TDbxValue>& params) override {
     SQLHSTMT stmt = AllocStatement();
-    struct Free {
-      SQLHSTMT S;
-      ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, S); }
-    } guard{stmt};
+    TFreeStatement guard{stmt};
     std::deque<ParamBuffer> buffers;
     BindParams(stmt, params, buffers);
     const SQLRETURN rc = OdbcExecDirect(stmt, sql);
@@ -272,10 +277,7 @@ class TOdbcConnection : public IDbxConnection {
 
   std::vector<TDbxProcParam> ProcedureParams(const std::string& name) override {
     SQLHSTMT stmt = AllocStatement();
-    struct Free {
-      SQLHSTMT S;
-      ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, S); }
-    } guard{stmt};
+    TFreeStatement guard{stmt};
     std::string schema, proc = name;
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos) {
@@ -318,10 +320,7 @@ class TOdbcConnection : public IDbxConnection {
     for (size_t i = first; i < params.size(); ++i) call += i > first ? ",?" : "?";
     call += ")}";
     SQLHSTMT stmt = AllocStatement();
-    struct Free {
-      SQLHSTMT S;
-      ~Free() { SQLFreeHandle(SQL_HANDLE_STMT, S); }
-    } guard{stmt};
+    TFreeStatement guard{stmt};
     std::deque<ParamBuffer> buffers;
     for (size_t i = 0; i < params.size(); ++i) {
       const TDbxValue v = i < values.size() ? values[i] : TDbxValue::Null();
