@@ -44,6 +44,18 @@ class EmbeddedEngineTest : public ::testing::Test {
     return q.Fields(0).Value();
   }
 
+  // A statement with a hint of the server's own fails naming the hint; one on
+  // a missing table fails too.
+  static void ExpectFailuresNameTheirCause(TSQLConnection& c) {
+    try {
+      c.Execute("SELECT * FROM Customer OPTION (FAST 1)");
+      ADD_FAILURE();
+    } catch (const TDbxError& e) {
+      EXPECT_NE(std::string(e.what()).find("OPTION"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(c.Execute("SELECT * FROM NoSuchTable"), TDbxError);
+  }
+
   TTempFolder Folder;
 };
 
@@ -200,13 +212,7 @@ TEST_F(EmbeddedEngineTest, LockTimeOutAnswersTheServerText) {
 
 TEST_F(EmbeddedEngineTest, FailuresNameTheirCause) {
   auto c = Connect();
-  try {
-    c->Execute("SELECT * FROM Customer OPTION (FAST 1)");
-    ADD_FAILURE();
-  } catch (const TDbxError& e) {
-    EXPECT_NE(std::string(e.what()).find("OPTION"), std::string::npos) << e.what();
-  }
-  EXPECT_THROW(c->Execute("SELECT * FROM NoSuchTable"), TDbxError);
+  ExpectFailuresNameTheirCause(*c);
 
   TSQLConnection missing;
   missing.DriverName = SqlServerDriverName;
@@ -262,13 +268,8 @@ TEST_F(EmbeddedEngineTest, RepeatedStatementIsReusedWithNewValues) {
 
   // A failing statement fails alike each time and is not kept.
   for (int i = 0; i < 2; ++i) {
-    try {
-      c->Execute("SELECT * FROM Customer OPTION (FAST 1)");
-      ADD_FAILURE();
-    } catch (const TDbxError& e) {
-      EXPECT_NE(std::string(e.what()).find("OPTION"), std::string::npos) << e.what();
-    }
-    EXPECT_THROW(c->Execute("SELECT * FROM NoSuchTable"), TDbxError);
+    SCOPED_TRACE(i);
+    ExpectFailuresNameTheirCause(*c);
   }
 }
 
