@@ -8,7 +8,7 @@
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
 #include "foundation/MirvanoBroadcaster.h"
-#include "foundation/UnitList_testutil.h"
+#include "framework/FrameworkUnits_testutil.h"
 #include "data/ScriptedStates_testutil.h"
 #include "platform/dbx/DbxTestFolder_testutil.h"
 #include "foundation/SystemTL.h"

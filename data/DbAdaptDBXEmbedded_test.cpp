@@ -2,7 +2,7 @@
 // connection file as the state pool does it.
 #include <gtest/gtest.h>
 
-#include "foundation/UnitList_testutil.h"
+#include "framework/FrameworkUnits_testutil.h"
 #include <sqlite3.h>
 
 #include <fstream>

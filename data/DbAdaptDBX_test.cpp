@@ -6,7 +6,7 @@
 
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/SystemTL.h"
-#include "foundation/UnitList_testutil.h"
+#include "framework/FrameworkUnits_testutil.h"
 #include "platform/dbx/ScriptedServer_testutil.h"
 #include "platform/registry/Registry.h"
 

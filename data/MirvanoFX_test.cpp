@@ -1,5 +1,5 @@
 #include "data/MirvanoFX.h"
-#include "foundation/UnitList.h"
+#include "framework/FrameworkUnits.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "foundation/FileLog.h"
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/SystemTL.h"
-#include "foundation/UnitList_testutil.h"
+#include "framework/FrameworkUnits_testutil.h"
 #include "platform/dbx/DbxTestFolder_testutil.h"
 #include "platform/rtl/DateUtils.h"
 

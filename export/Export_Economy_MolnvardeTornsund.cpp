@@ -3,7 +3,7 @@
 // The library has no body of its own; its face is the eighteen routines of
 // MolnvardeTornsund and the .def file beside this one.
 #include "export/MolnvardeTornsund.h"
-#include "foundation/UnitList.h"
+#include "framework/FrameworkUnits.h"
 
 #include <cstdlib>
 

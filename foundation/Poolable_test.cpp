@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/SystemTL.h"
-#include "foundation/UnitList.h"
-#include "foundation/UnitList_testutil.h"
+#include "framework/FrameworkUnits.h"
+#include "framework/FrameworkUnits_testutil.h"
 
 namespace mirvano {
 namespace {

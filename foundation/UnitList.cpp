@@ -2,23 +2,11 @@
 
 #include <exception>
 
-#include "foundation/DateTimeKL.h"
-#include "foundation/FileLog.h"
-#include "foundation/MirvanoBroadcaster.h"
-#include "foundation/Poolable.h"
-#include "foundation/SystemKL.h"
-#include "foundation/WareTL.h"
-#include "data/DataComponents.h"
-#include "data/DbAdaptDBX.h"
-#include "data/MirvanoFX.h"
-#include "data/PoolableState.h"
-
 namespace mirvano {
 
 void (*OnShutDownFailure)(const std::string& unit, const std::string& message) = nullptr;
 
 namespace {
-int gStartCount = 0;
 
 void ReportShutDownFailure(const char* unit, const std::string& message) {
   if (OnShutDownFailure == nullptr) return;
@@ -28,28 +16,8 @@ void ReportShutDownFailure(const char* unit, const std::string& message) {
     // A failing reporter must not stop the remaining shut-downs.
   }
 }
-}  // namespace
 
-const std::vector<TUnitEntry>& FrameworkUnits() {
-  // Units are added here in the order in which they use each other. The list
-  // is never destroyed: the shut-downs run from library unload, which may come
-  // after the static objects of this library are gone.
-  static const std::vector<TUnitEntry>* const units = new std::vector<TUnitEntry>{
-      // The constant units come first: the units below read their tables.
-      {"DateTimeKL", DateTimeKL::StartUp, DateTimeKL::ShutDown},
-      {"WareTL", WareTL::StartUp, WareTL::ShutDown},
-      {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},
-      {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
-      {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
-      {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
-       &MirvanoBroadcaster::TUnitController::Finalization},
-      {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
-      {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
-      {"PoolableState", &PoolableState::StartUp, nullptr},
-      {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
-  };
-  return *units;
-}
+}  // namespace
 
 void StartUnitList(const std::vector<TUnitEntry>& units) {
   for (const TUnitEntry& unit : units)
@@ -68,16 +36,5 @@ void StopUnitList(const std::vector<TUnitEntry>& units) {
     }
   }
 }
-
-void StartUnits() {
-  if (gStartCount++ == 0) StartUnitList(FrameworkUnits());
-}
-
-void StopUnits() {
-  if (gStartCount == 0) return;
-  if (--gStartCount == 0) StopUnitList(FrameworkUnits());
-}
-
-bool UnitsStarted() { return gStartCount > 0; }
 
 }  // namespace mirvano

@@ -1,10 +1,10 @@
-// The one explicit list of the framework's units, in start order.
+// Start and stop of a list of units.
 //
 // C++ does not promise an order for static constructors across files, so no
 // unit creates module-wide state in one. Instead every unit with module-wide
-// state has an entry here: its start-up runs at library load, in list order,
-// and its shut-down at unload, in reverse order. Tests start and stop the
-// units through the same list.
+// state has an entry in an explicit list (the framework's own list stands in
+// framework/FrameworkUnits): its start-up runs at library load, in list order,
+// and its shut-down at unload, in reverse order.
 #pragma once
 
 #include <string>
@@ -18,20 +18,11 @@ struct TUnitEntry {
   void (*ShutDown)();  // may be null: the unit has nothing to free
 };
 
-// The framework's units in start order.
-const std::vector<TUnitEntry>& FrameworkUnits();
-
-// Runs the start-ups of `units` in order. Calls nest: only the outermost
-// StartUnits of the framework list runs the start-ups.
-void StartUnits();
+// Runs the start-ups of `units` in order.
+void StartUnitList(const std::vector<TUnitEntry>& units);
 // Runs the shut-downs in reverse order. A shut-down that fails ends that unit's
 // shut-down only; the failure is reported through `OnShutDownFailure` (when
 // set) and the remaining units still shut down.
-void StopUnits();
-bool UnitsStarted();
-
-// Runs the given list directly (used by the export library for its own units).
-void StartUnitList(const std::vector<TUnitEntry>& units);
 void StopUnitList(const std::vector<TUnitEntry>& units);
 
 // Receives the unit name and message of a failed shut-down; null drops them.

@@ -3,7 +3,7 @@
 // load starts them in every test program), and restarts them afterwards.
 #pragma once
 
-#include "foundation/UnitList.h"
+#include "framework/FrameworkUnits.h"
 
 namespace mirvano {
 
