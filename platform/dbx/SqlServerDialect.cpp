@@ -80,7 +80,21 @@ std::vector<Token> Tokenize(const std::string& sql) {
       while (j < n && IsWordChar(sql[j])) ++j;
       kind = TokKind::Word;
     } else if (IsDigit(c)) {
-      while (j < n && (IsDigit(sql[j]) || sql[j] == '.')) ++j;
+      if (c == '0' && j < n && (sql[j] == 'x' || sql[j] == 'X')) {  // 0x1F
+        ++j;
+        while (j < n && IsWordChar(sql[j])) ++j;
+      } else {
+        while (j < n && (IsDigit(sql[j]) || sql[j] == '.')) ++j;
+        // an exponent: 1e5, 2.5E-3
+        if (j < n && (sql[j] == 'e' || sql[j] == 'E')) {
+          size_t k = j + 1;
+          if (k < n && (sql[k] == '+' || sql[k] == '-')) ++k;
+          if (k < n && IsDigit(sql[k])) {
+            j = k;
+            while (j < n && IsDigit(sql[j])) ++j;
+          }
+        }
+      }
       kind = TokKind::Number;
     } else if ((c == '>' || c == '<' || c == '!') && j < n && (sql[j] == '=' || sql[j] == '>')) {
       ++j;
@@ -358,6 +372,8 @@ std::string TranslateGeneral(const std::vector<Token>& tokens) {
       out += t.Text;
       continue;
     }
+    // The server reads "5ORDER" as a number and a word; here they need a blank.
+    if (t.Kind == TokKind::Word && i > 0 && tokens[i - 1].Kind == TokKind::Number) out += ' ';
     const std::string up = Upper(t.Text);
     const size_t n1 = nextSig(i);
     const bool nextIsParen = n1 < end && IsPunct(tokens[n1], "(");

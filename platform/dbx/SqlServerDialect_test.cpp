@@ -47,6 +47,10 @@ TEST(SqlServerDialect, TranslatesEachConstruct) {
       // hints in the write statements the queries build
       {"INSERT INTO dbo.T WITH (ROWLOCK) (C,B,A) VALUES (:C,:B,:A)", "INSERT INTO T   (C,B,A) VALUES (:C,:B,:A)"},
       {"UPDATE dbo.T WITH (ROWLOCK) SET A=:A WHERE dbo.T.K=:K", "UPDATE T   SET A=:A WHERE T.K=:K"},
+      // a number written against the next word
+      {"SELECT TOP 1 Product FROM CurrencyRate WITH (NOLOCK)on K=F AND FK_OldCountry=5ORDER BY FK_Log DESC",
+       "SELECT Product FROM CurrencyRate  on K=F AND FK_OldCountry=5 ORDER BY FK_Log DESC LIMIT 1"},
+      {"SELECT 1e5, 2.5E-3, 0x1F, 3AS x FROM T", "SELECT 1e5, 2.5E-3, 0x1F, 3 AS x FROM T"},
       // origin comments go, texts stay untouched
       {"/*TX.Get*/SELECT 'dbo.x WITH (NOLOCK) @@spid' FROM T", " SELECT 'dbo.x WITH (NOLOCK) @@spid' FROM T"},
       {"SELECT CASE WHEN A=1 THEN 'a' ELSE 'b' END FROM T", "SELECT CASE WHEN A=1 THEN 'a' ELSE 'b' END FROM T"},
