@@ -227,10 +227,11 @@ class TString : public TBaseCL {
   // outside 0 to 65535 raises ERangeError.
   static String QualifyDate(TDateTime ASystemDate, const String& ADate, const String& ResultFormat);
   // ATime completed to a time (hours, or hours and minutes with or without
-  // separator, seconds dropped) and formatted as hours and minutes; empty
-  // when no time can be made. It sets the process's long time format to
-  // hours and minutes, and its short time format to the form it read, for
-  // the rest of the process.
+  // separator, seconds dropped; "," "." ":" all read as the time separator)
+  // and formatted as hours and minutes; empty when no time can be made.
+  // Changes the process settings for good: a time read sets the long time
+  // format to hours and minutes, and a text of 5, 6 or 8 characters sets the
+  // short time format to the form it is read with.
   static String QualifyTime(const String& ATime);
   // A four-digit year: 1000 to 9999 as they are, 51 to 99 in the 1900s, 1 to
   // 50 in the 2000s; empty otherwise.

@@ -55,10 +55,6 @@ int DatePart(const String& text, int index, int count) {
   return value;
 }
 
-bool TryDateOfParts(int year, int month, int day, TDateTime& date) {
-  return TryEncodeDate(year, month, day, date);
-}
-
 // Reads a typed date of 1, 2, 4, 6, 8 or 10 characters; false when it makes
 // no date.
 bool ReadShortTypedDate(TDateTime ASystemDate, const String& text, TDateTime& date) {
@@ -69,16 +65,16 @@ bool ReadShortTypedDate(TDateTime ASystemDate, const String& text, TDateTime& da
   switch (Length(text)) {
     case 1:
     case 2:
-      return TryDateOfParts(year, month, DatePart(text, 1, 2), date);
+      return TryEncodeDate(year, month, DatePart(text, 1, 2), date);
     case 4:
       return TryStrToDate(Copy(text, 1, 2) + separator + Copy(text, 3, 2) + separator + IntToStr(year), date,
                           locale);
     case 6:
-      return TryDateOfParts(DatePart("20" + Copy(text, 5, 2), 1, 4), DatePart(text, 3, 2), DatePart(text, 1, 2),
+      return TryEncodeDate(DatePart("20" + Copy(text, 5, 2), 1, 4), DatePart(text, 3, 2), DatePart(text, 1, 2),
                             date);
     case 8: {
-      if (TryDateOfParts(DatePart(text, 1, 4), DatePart(text, 5, 2), DatePart(text, 7, 2), date)) return true;
-      if (TryDateOfParts(DatePart(text, 5, 4), DatePart(text, 3, 2), DatePart(text, 1, 2), date)) return true;
+      if (TryEncodeDate(DatePart(text, 1, 4), DatePart(text, 5, 2), DatePart(text, 7, 2), date)) return true;
+      if (TryEncodeDate(DatePart(text, 5, 4), DatePart(text, 3, 2), DatePart(text, 1, 2), date)) return true;
       // Day, month and a two-digit year with separators, whatever the order
       // of the locale; read with a copy of the settings.
       TFormatSettings dayFirst = locale;
@@ -86,8 +82,8 @@ bool ReadShortTypedDate(TDateTime ASystemDate, const String& text, TDateTime& da
       return TryStrToDate(text, date, dayFirst);
     }
     case 10:
-      if (TryDateOfParts(DatePart(text, 7, 4), DatePart(text, 4, 2), DatePart(text, 1, 2), date)) return true;
-      return TryDateOfParts(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2), date);
+      if (TryEncodeDate(DatePart(text, 7, 4), DatePart(text, 4, 2), DatePart(text, 1, 2), date)) return true;
+      return TryEncodeDate(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2), date);
     default:
       return false;
   }
