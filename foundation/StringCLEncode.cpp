@@ -69,16 +69,17 @@ String TString::MIMEEncode(PMimeBytes P, int ASize) {
 }
 
 std::unique_ptr<TMemoryStream> TString::MIMEDeCode(const String& ACode, int& ADiscard) {
-  const std::size_t length = ACode.size();  // the base64 characters are ASCII
+  const std::u16string code = Utf8ToUtf16(ACode);
+  const std::size_t length = code.size();
   ADiscard = 0;
   if (length == 1) {
-    ADiscard = ACode[0] == '=' ? 1 : 0;
+    ADiscard = code[0] == u'=' ? 1 : 0;
   } else if (length >= 2) {
-    if (ACode[length - 2] == '=') {
-      if (ACode[length - 1] != '=') throw EMimeError("Invalid Mime Code");
+    if (code[length - 2] == u'=') {
+      if (code[length - 1] != u'=') throw EMimeError("Invalid Mime Code");
       ADiscard = 2;
     } else {
-      ADiscard = ACode[length - 1] == '=' ? 1 : 0;
+      ADiscard = code[length - 1] == u'=' ? 1 : 0;
     }
   }
   // The fill characters read as the alphabet's zero; everything outside the
@@ -86,7 +87,7 @@ std::unique_ptr<TMemoryStream> TString::MIMEDeCode(const String& ACode, int& ADi
   std::vector<std::uint8_t> values;
   values.reserve(length);
   for (std::size_t i = 0; i < length; ++i) {
-    const int value = i >= length - ADiscard ? 0 : Base64Index(static_cast<unsigned char>(ACode[i]));
+    const int value = i >= length - ADiscard ? 0 : code[i] < 128 ? Base64Index(static_cast<unsigned char>(code[i])) : -1;
     if (value >= 0) values.push_back(static_cast<std::uint8_t>(value));
   }
   auto stream = std::make_unique<TMemoryStream>();

@@ -48,12 +48,16 @@ TEST(StringCLEncode, MimeDecode) {
   int discard = 0;
   auto stream = TString::MIMEDeCode("TWFu", discard);
   EXPECT_EQ(stream->GetPosition(), 0);
-  try {
-    TString::MIMEDeCode("TW=E", discard);
-    ADD_FAILURE() << "TW=E decoded";
-  } catch (const EMimeError& e) {
-    EXPECT_EQ(e.Message(), "Invalid Mime Code");
+  for (const char* bad : {"TW=E", "TWE=\u00e9"}) {
+    try {
+      TString::MIMEDeCode(bad, discard);
+      ADD_FAILURE() << bad << " decoded";
+    } catch (const EMimeError& e) {
+      EXPECT_EQ(e.Message(), "Invalid Mime Code");
+    }
   }
+  // Characters outside the alphabet are skipped, whatever their size.
+  EXPECT_EQ(Decode("TW\u00e9Fu", discard), (std::vector<std::uint8_t>{'M', 'a', 'n'}));
 }
 
 TEST(StringCLEncode, MimeRoundTripOfEveryByteValue) {
