@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "entities/CustomerKL.h"
+#include "foundation/FileCL.h"
 #include "foundation/StringCL.h"
 #include "foundation/WareTL.h"
+#include "platform/os/FileSystem.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -85,6 +87,11 @@ void StartUp() {
 
   // The defaults built at start-up.
   Setting[hsCCITransactionTextSetup].Default = TString::ArrayToCSV(" ", "[", "]", CreditCardTextTokens);
+  // The folders of the hotspot product that the hotspot interface serves,
+  // under the machine's program-files folder (shell folder 38).
+  const String hotspot = TFileCL::SHSpecialFolder(38) + PathDelim + "FirstSpot" + PathDelim;
+  Setting[hsInterface_ISP_DB_LocalFolder].Default = hotspot + "DataSource";
+  Setting[hsInterface_ISP_DB_PWD_EncryptorPath].Default = hotspot + "Dispatcher";
 }
 
 void ShutDown() {

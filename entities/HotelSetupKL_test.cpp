@@ -6,7 +6,9 @@
 
 #include "entities/Captions_testutil.h"
 #include "entities/CustomerKL.h"
+#include "foundation/FileCL.h"
 #include "framework/FrameworkUnits_testutil.h"
+#include "platform/os/FileSystem.h"
 
 namespace mirvano {
 namespace {
@@ -38,6 +40,11 @@ TEST(HotelSetupKL, StartUpCompletesTheTableWithoutMessages) {
   EXPECT_TRUE(Setting[hsJournalNo].PH);
   EXPECT_EQ(Setting[hsCCITransactionTextSetup].Default,
             "[CardTypeText] [CardNo] [ExpireDate] [ResearchNo] [AuthStatus] [AuthCode] [AccountCreditText]");
+  const String programFiles = TFileCL::SHSpecialFolder(38);
+  EXPECT_EQ(Setting[hsInterface_ISP_DB_LocalFolder].Default,
+            programFiles + PathDelim + "FirstSpot" + PathDelim + "DataSource");
+  EXPECT_EQ(Setting[hsInterface_ISP_DB_PWD_EncryptorPath].Default,
+            programFiles + PathDelim + "FirstSpot" + PathDelim + "Dispatcher");
   EXPECT_EQ(Setting[hsHeaderNotesHeadline].Default, "Note Headline");
   EXPECT_EQ(Setting[hsHeaderCompanyConcern].Default, "Company Corp.");
   EXPECT_EQ(HouseOwnerFilterCaptions[1], "Only house owner");
