@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "foundation/SystemTL.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/ResStrings.h"
 
 namespace mirvano {
