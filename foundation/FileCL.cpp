@@ -338,8 +338,9 @@ bool TFileCL::ExecuteAndWait(const String& AFileName, const String& AParameters,
     if (os::StartProgram(program, AdaptedArguments(ext, argument), options, child)) {
       if (Wait) {
         std::uint32_t code = 0;
-        while (!child.Wait(kWaitStepMs, code)) ProcessMessages();
-        exitCode = static_cast<std::int32_t>(code);
+        bool ended = false;
+        while (!(ended = child.Wait(kWaitStepMs, code)) && child.Running()) ProcessMessages();
+        if (ended) exitCode = static_cast<std::int32_t>(code);
       } else {
         exitCode = 1;
       }
@@ -385,7 +386,10 @@ bool TFileCL::WinExecAndWait32(const String& FileName, std::int32_t Visibility, 
     return false;
   }
   std::uint32_t exitCode = 0;
-  child.WaitPumping([] { ProcessMessages(); }, exitCode);
+  if (!child.WaitPumping([] { ProcessMessages(); }, exitCode)) {
+    ReturnCode = static_cast<std::uint32_t>(LastOSError());  // its end could not be learnt
+    return false;
+  }
   ReturnCode = exitCode;
   return true;
 }

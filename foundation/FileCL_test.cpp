@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -373,6 +374,21 @@ TEST_F(FileCLPrograms, ExecuteAndWaitWithoutWaitLeavesNoChildBehind) {
   // The program is not this process's child: nothing is left to reap here.
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(FileCLPrograms, AHostThatIgnoresChildEndsDoesNotHangTheWait) {
+  // With SIGCHLD ignored the system reaps children itself: no exit code.
+  struct sigaction ignore = {}, former = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGCHLD, &ignore, &former);
+  WriteFakeProgram(FBin + "/prog", FTemp.File("args"), 1);
+  const bool executed = TFileCL::ExecuteAndWait(FBin + "/prog", "x", 1, true);
+  std::uint32_t code = 0;
+  const bool ran = TFileCL::WinExecAndWait32("exit 1", 1, code, 0);
+  sigaction(SIGCHLD, &former, nullptr);
+  EXPECT_FALSE(executed);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(code, static_cast<std::uint32_t>(ECHILD));
 }
 
 TEST_F(FileCLPrograms, ExecuteWithDOSOutputConvertsTheWholeOutputOnce) {

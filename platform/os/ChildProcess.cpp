@@ -90,14 +90,15 @@ long TChildProcess::ReadOutput(void* data, std::size_t size) {
 
 bool TChildProcess::Wait(unsigned ms, std::uint32_t& exitCode) {
   if (FProcess == 0) return false;
-  if (WaitForSingleObject(AsHandle(FProcess), ms == kWaitForever ? INFINITE : ms) != WAIT_OBJECT_0) return false;
+  const DWORD r = WaitForSingleObject(AsHandle(FProcess), ms == kWaitForever ? INFINITE : ms);
+  if (r == WAIT_TIMEOUT) return false;
   DWORD code = 0;
-  GetExitCodeProcess(AsHandle(FProcess), &code);
-  exitCode = code;
+  const bool ended = r == WAIT_OBJECT_0 && GetExitCodeProcess(AsHandle(FProcess), &code);
+  if (ended) exitCode = code;
   CloseHandle(AsHandle(FThread));
   CloseHandle(AsHandle(FProcess));
   FThread = FProcess = 0;
-  return true;
+  return ended;
 }
 
 bool TChildProcess::WaitPumping(const std::function<void()>& pump, std::uint32_t& exitCode) {
@@ -239,7 +240,10 @@ bool TChildProcess::Wait(unsigned ms, std::uint32_t& exitCode) {
       FProcess = 0;
       return true;
     }
-    if (r < 0 && errno != EINTR) return false;
+    if (r < 0 && errno != EINTR) {
+      FProcess = 0;  // reaped elsewhere (SIGCHLD ignored by the host)
+      return false;
+    }
     if (r == 0) {
       if (std::chrono::steady_clock::now() >= deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -248,13 +252,13 @@ bool TChildProcess::Wait(unsigned ms, std::uint32_t& exitCode) {
 }
 
 bool TChildProcess::WaitPumping(const std::function<void()>& pump, std::uint32_t& exitCode) {
-  if (FProcess <= 0) return false;
+  if (FProcess == 0) return false;
   // The thread's queue signals nothing: it is looked at every few
   // milliseconds while the program runs.
   for (;;) {
     if (pump) pump();
     if (Wait(10, exitCode)) return true;
-    if (FProcess <= 0) return false;
+    if (!Running()) return false;
   }
 }
 

@@ -49,7 +49,11 @@ class TChildProcess {
   long ReadOutput(void* data, std::size_t size);
   // Waits up to `ms` milliseconds (kWaitForever: no limit). True when the
   // program has ended: `exitCode` is its exit code and its handles are closed.
+  // When the wait itself fails (the program was reaped elsewhere), false and
+  // the child no longer counts as running.
   bool Wait(unsigned ms, std::uint32_t& exitCode);
+  // Whether a started program has not been waited for yet.
+  bool Running() const { return FProcess != 0; }
   // Waits for the end while pumping this thread's messages: `pump` runs at
   // once and whenever input may have arrived. On Windows a quit message ends
   // the pumping: it is put back into the queue for the host and the wait goes

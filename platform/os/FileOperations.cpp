@@ -248,8 +248,11 @@ bool MoveToTrash(const std::string& path) {
     errno = ENOENT;
     return false;
   }
+  // A new Trash is the user's alone.
+  if (!DirectoryExists(trash) && (!ForceDirectories(trash.substr(0, trash.rfind('/'))) ||
+                                  (mkdir(trash.c_str(), 0700) != 0 && errno != EEXIST)))
+    return false;
   if (!ForceDirectories(trash + "/files") || !ForceDirectories(trash + "/info")) return false;
-  chmod(trash.c_str(), 0700);
   std::string absolute = path[0] == '/' ? path : GetCurrentDir() + "/" + path;
   while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
   const std::string base = absolute.substr(absolute.rfind('/') + 1);
