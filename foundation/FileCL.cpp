@@ -73,7 +73,8 @@ std::vector<String> AdaptedArguments(const String& ext, const String& argument) 
   return {argument};
 }
 
-// Files first, then the sub-folders: the two passes of the recursive walks.
+// The recursive walks descend into folders, never into folder links (a link
+// back up would make a loop).
 bool IsWalkableFolder(const os::TFolderEntry& entry) { return entry.Folder && !entry.Link; }
 
 }  // namespace
