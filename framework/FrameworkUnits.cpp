@@ -1,6 +1,7 @@
 #include "framework/FrameworkUnits.h"
 
 #include "foundation/DateTimeKL.h"
+#include "foundation/FileCL.h"
 #include "foundation/FileLog.h"
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/Poolable.h"
@@ -31,6 +32,8 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DateTimeKL", DateTimeKL::StartUp, DateTimeKL::ShutDown},
       {"WareTL", WareTL::StartUp, WareTL::ShutDown},
       {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},
+      // The tool units use only the platform.
+      {"FileCL", FileCL::StartUp, FileCL::ShutDown},
       {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
       {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
