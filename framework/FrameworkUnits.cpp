@@ -10,6 +10,8 @@
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "entities/LoginSMXCreation.h"
+#include "entities/NotificationSMX.h"
 
 namespace mirvano {
 
@@ -34,6 +36,8 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
       {"PoolableState", &PoolableState::StartUp, nullptr},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
+      {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
+      {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
   };
   return *units;
 }
