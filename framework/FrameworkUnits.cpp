@@ -16,6 +16,8 @@
 #include "entities/HotelSetupKL.h"
 #include "entities/ReportAutomationKL.h"
 #include "entities/TranslationTL.h"
+#include "entities/LoginSMXCreation.h"
+#include "entities/NotificationSMX.h"
 
 namespace mirvano {
 
@@ -50,6 +52,8 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
       {"PoolableState", &PoolableState::StartUp, nullptr},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
+      {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
+      {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
   };
   return *units;
 }
