@@ -1277,13 +1277,20 @@ int TExtStoredProc::TraceProcessInfo(TExtStoredProc* /*AExtStoredProc*/, bool Lo
 
   // The procedure runs on its own thread and connection; the trace must not
   // share either, so it reads the server's process list on a state of its own.
+  // The trace query leaves the procedure's connection before the thread
+  // starts to use it.
   TXState* traceState = TXState::Get("TExtStoredProc.TraceProcessInfo");
   std::exception_ptr failure;
+  try {
+    FDbProcess->SetState(traceState);
+  } catch (...) {
+    TXState::Drop(traceState, false);
+    throw;
+  }
   FTracing = true;
   {
     TESPThread thread(this, false);
     try {
-      FDbProcess->SetState(traceState);
       FDbProcess->TraceProcessInfo(FDbProcess->SPId());
     } catch (...) {
       failure = std::current_exception();
