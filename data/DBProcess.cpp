@@ -85,13 +85,13 @@ int TDbProcess::GetErrorStatus(TXState* AState) {
       FSPId = Fields(1).AsInteger();
       result = FError;
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     FSPId = -1;
     result = -1;
   }
   try {
     Close();
-  } catch (const std::exception&) {
+  } catch (...) {
     // Closing buffered rows does not fail; nothing may reach the caller.
   }
   return result;
