@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "data/MirvanoFX.h"
+#include "foundation/FileLog.h"
 #include "foundation/SystemTL.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -1130,6 +1132,216 @@ void TExtQuery::Syncronize(TAttribute& A) {
   related->MarkSqlChanged();
   if (reopen) related->Open();
   A.Syncronized = !FAutoSync;
+}
+
+// ---- stored procedures and plain queries ------------------------------------
+
+namespace {
+
+// Whether a stored procedure's parameter holds a secret: a password ("PWD",
+// "PASSWD", "...Password...") or card data.
+bool IsSecretParamName(const String& AName) {
+  String name = LowerCase(Trim(AName));
+  if (!name.empty() && name[0] == '@') name.erase(0, 1);
+  return IsSecretName(name) || name.find("pwd") != String::npos || name.find("passwd") != String::npos ||
+         name.find("card") != String::npos;
+}
+
+// Replaces every occurrence of AValue in AText by "***".
+void MaskValue(String& AText, const String& AValue) {
+  if (AValue.empty()) return;
+  size_t at = 0;
+  while ((at = AText.find(AValue, at)) != String::npos) {
+    AText.replace(at, AValue.size(), "***");
+    at += 3;
+  }
+}
+
+}  // namespace
+
+TExtStoredProc::TExtStoredProc(TComponent* AOwner) : TSQLStoredProc(AOwner) {
+  FReconnectEnabled = false;
+  SetState(TXState::GetDefaultState());
+  SetSchemaName("dbo");
+  FDbProcess = nullptr;
+  FTraceEnabled = false;
+  FExecuteStart = 0;
+  FExecuteEnd = 0;
+  FReconnectEnabled = true;
+}
+
+TExtStoredProc::TExtStoredProc(TComponent* AOwner, const String& AProcedureName, TXState* AState, bool Prepare)
+    : TExtStoredProc(AOwner) {
+  if (AState != nullptr) SetState(AState);
+  SetStoredProcName(AProcedureName);
+  SetPrepared(Prepare);
+}
+
+TExtStoredProc::~TExtStoredProc() = default;
+
+void TExtStoredProc::SetState(TXState* Value) {
+  if (Value == nullptr) {
+    FState = nullptr;
+    SetSQLConnection(nullptr);
+    return;
+  }
+  const bool reprepare = Prepared();
+  if (reprepare) SetPrepared(false);
+  try {
+    SetSQLConnection(Value->GetSQLConnection());
+  } catch (const Exception&) {
+    if (FReconnectEnabled && !Value->IsAlive()) {
+      Value->Reconnect();
+      SetSQLConnection(Value->GetSQLConnection());
+    }
+    // Otherwise dropped: the component keeps the connection it had.
+  }
+  FState = Value;
+  GetMetadata = Value->Writeable();
+  if (reprepare) SetPrepared(true);
+}
+
+String TExtStoredProc::MaskSecretValues(const String& AText) {
+  String text = MaskPasswords(AText);
+  try {
+    TParams& params = Params();
+    for (size_t i = 0; i < params.Count(); ++i)
+      if (IsSecretParamName(params[i].Name()) && !params[i].IsNull()) MaskValue(text, params[i].AsString());
+  } catch (const std::exception&) {
+    // Without its parameters the procedure has no values to hide.
+  }
+  return text;
+}
+
+void TExtStoredProc::TraceParams(bool AOutput) {
+  TParams& params = Params();
+  for (size_t i = 0; i < params.Count(); ++i) {
+    const TParam& param = params[i];
+    const TDbxParamDirection direction = ParamDirection(param.Name());
+    const bool wanted = direction == TDbxParamDirection::InputOutput ||
+                        direction == (AOutput ? TDbxParamDirection::Output : TDbxParamDirection::Input);
+    if (!wanted) continue;
+    const TVarRec value =
+        IsSecretParamName(param.Name()) ? TVarRec(String("***")) : TVarRec(DbxValueToVariant(param.Value()));
+    LogMethodParams(LogSink, letDebug, ClassName() + ".ExecProc", AOutput ? "Output param" : "Input param",
+                    "Parameter;Value", {param.Name(), value}, ppsBasic);
+  }
+}
+
+int TExtStoredProc::RunWithRecovery() {
+  try {
+    return TSQLStoredProc::ExecProc();
+  } catch (const Exception& e) {
+    if (FState == nullptr || !FReconnectEnabled || FState->IsAlive()) throw;
+    if (FState->InTransaction()) {
+      FState->Reconnect();
+      throw EBrokenConnectionException(ClassName(), "ExecProc", "Broken connection (Command failed)\r" + e.Message());
+    }
+    FState->Reconnect();
+    return TSQLStoredProc::ExecProc();
+  }
+}
+
+int TExtStoredProc::ExecProc() {
+  // While a trace runs, the trace query belongs to the tracing thread.
+  if (!FTracing && FDbProcess != nullptr && FDbProcess->Active()) FDbProcess->Close();
+  try {
+    if (LogSink != nullptr && FTraceEnabled) TraceParams(false);
+    FExecuteStart = Now();
+    const int result = RunWithRecovery();
+    FExecuteEnd = Now();
+    if (LogSink != nullptr && FTraceEnabled) TraceParams(true);
+    return result;
+  } catch (const std::exception& e) {
+    const String message = MaskSecretValues(e.what());
+    if (LogSink != nullptr) {
+      // Without a state there is no transaction to count: -1.
+      const int tranCount = FState != nullptr ? FState->TransactionCount() : -1;
+      LogMethodParams(LogSink, letError, ClassName() + ".ExecProc", "Error Calling SP", "ProcName;TranCount;E",
+                      {StoredProcName(), tranCount, message}, ppsBasic2);
+    }
+    throw Exception(ClassName() + ".ExecProc Exception: " + message + "\rLast SQL:");
+  }
+}
+
+int TExtStoredProc::TraceProcessInfo(TExtStoredProc* /*AExtStoredProc*/, bool LockRequestTimeOut) {
+  if (!FTraceEnabled) return 0;
+  if (FDbProcess == nullptr)
+    FDbProcess = new TDbProcess(this, FState);
+  else if (FDbProcess->Active())
+    return 0;
+  int status = 0;
+  if (FState != nullptr) status = FDbProcess->GetErrorStatus(FState);
+  if (LockRequestTimeOut) status = 1222;
+  if (status != 1222) return status;
+
+  // The procedure runs on its own thread and connection; the trace must not
+  // share either, so it reads the server's process list on a state of its own.
+  // The trace query leaves the procedure's connection before the thread
+  // starts to use it.
+  TXState* traceState = TXState::Get("TExtStoredProc.TraceProcessInfo");
+  std::exception_ptr failure;
+  try {
+    FDbProcess->SetState(traceState);
+  } catch (...) {
+    TXState::Drop(traceState, false);
+    throw;
+  }
+  FTracing = true;
+  {
+    TESPThread thread(this, false);
+    try {
+      FDbProcess->TraceProcessInfo(FDbProcess->SPId());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    thread.WaitFor();
+  }
+  FTracing = false;
+  try {
+    TXState::Drop(traceState, false);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+  return status;
+}
+
+// ---- TESPThread ----
+
+TESPThread::TESPThread(TExtStoredProc* AExtStoredProc, bool ADirect)
+    : FExtStoredProc(AExtStoredProc), FDirect(ADirect) {
+  FThread = std::thread([this] { Execute(); });
+}
+
+TESPThread::~TESPThread() { WaitFor(); }
+
+void TESPThread::WaitFor() {
+  if (FThread.joinable()) FThread.join();
+}
+
+void TESPThread::Execute() {
+  try {
+    FExtStoredProc->ExecProc();
+  } catch (...) {
+    // The thread ends quietly.
+  }
+}
+
+// ---- TExtSQLQuery ----
+
+void TExtSQLQuery::SetActive(bool Value) {
+  try {
+    TBaseQuery::SetActive(Value);
+  } catch (const Exception& e) {
+    TXState* state = State();
+    // Only a connection that is really lost is reconnected: reconnecting a
+    // live one would drop its transaction and session settings for nothing.
+    if (e.Message().find("Lock request") == String::npos && state != nullptr &&
+        state->GetTitle() != "ReadOnlyState" && !state->IsAlive())
+      state->Reconnect();
+    throw;
+  }
 }
 
 }  // namespace mirvano

@@ -15,15 +15,19 @@
 // after the state reconnects.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "data/BaseX.h"
+#include "data/DBProcess.h"
 #include "data/DataClasses.h"
 #include "foundation/EnumSet.h"
 #include "foundation/vxObserver.h"
 #include "platform/dataset/ProviderFlags.h"
+#include "platform/dbx/SqlStoredProc.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Variants.h"
@@ -350,6 +354,113 @@ class TTableAccess : public TObject {
 
  protected:
   TExtQuery* FExtQuery;  // not owned
+};
+
+// ---- stored procedures and plain queries ------------------------------------
+
+// A stored procedure bound to a connection state like every query. It traces
+// its parameters when asked to, recovers once from a connection that died
+// outside a transaction, and reports every failure as the plain exception
+// "<class>.ExecProc Exception: <message>\rLast SQL:".
+//
+// Values of parameters whose names hold a secret (a password, "PWD",
+// "PASSWD", card data) read "***" in the traces, and in the error texts
+// wherever the server's message repeats them.
+class TExtStoredProc : public TSQLStoredProc, public IState {
+ public:
+  // Bound to the default state (a dead one is not reconnected while binding
+  // here), schema "dbo", trace off, ReconnectEnabled True.
+  explicit TExtStoredProc(TComponent* AOwner);
+  // As above, then bound to AState when given, named AProcedureName and, with
+  // Prepare, prepared (parameters discovered now).
+  TExtStoredProc(TComponent* AOwner, const String& AProcedureName, TXState* AState, bool Prepare);
+  ~TExtStoredProc() override;
+  MIRVANO_CLASS_NAME(TExtStoredProc)
+
+  TXState* GetState() override { return FState; }
+  // Binds the state's connection (unpreparing and preparing again when
+  // prepared). When binding fails, a dead state is reconnected and bound
+  // again while ReconnectEnabled (a second failure passes on); otherwise the
+  // failure is dropped and the former connection stays. The state is never
+  // freed. Null unbinds.
+  void SetState(TXState* Value) override;
+  TXState* State() const { return FState; }
+
+  // Runs the procedure and answers the rows it affected. A dead connection
+  // outside a transaction is reconnected and the procedure run once more;
+  // inside one the connection is reconnected (the transaction is lost) and
+  // the broken command reported.
+  int ExecProc() override;
+
+  // With TraceEnabled: when the state's last error is a lock time-out (1222)
+  // or LockRequestTimeOut, runs this component's ExecProc on a TESPThread
+  // while this thread traces the process that blocks it, on a named state of
+  // the trace's own ("TExtStoredProc.TraceProcessInfo"); then waits for the
+  // thread. Answers the error status (0 without tracing or while the trace
+  // query is open). AExtStoredProc is not consulted.
+  int TraceProcessInfo(TExtStoredProc* AExtStoredProc, bool LockRequestTimeOut);
+
+  // The trace query; null until the first trace.
+  TDbProcess* Trace() const { return FDbProcess; }
+  bool TraceEnabled() const { return FTraceEnabled; }
+  void SetTraceEnabled(bool Value) { FTraceEnabled = Value; }
+  bool ReconnectEnabled() const { return FReconnectEnabled; }
+  void SetReconnectEnabled(bool Value) { FReconnectEnabled = Value; }
+  // Local times when the last execution started and when it ended (the end
+  // only of one that succeeded); 0 before the first.
+  TDateTime ExecuteStart() const { return FExecuteStart; }
+  TDateTime ExecuteEnd() const { return FExecuteEnd; }
+
+ private:
+  int RunWithRecovery();
+  // Posts one debug entry per parameter of the given kinds.
+  void TraceParams(bool AOutput);
+  // The text with the values of secret parameters masked.
+  String MaskSecretValues(const String& AText);
+
+  TDateTime FExecuteStart = 0;
+  TDateTime FExecuteEnd = 0;
+  TDbProcess* FDbProcess = nullptr;  // owned through the component tree
+  bool FTraceEnabled = false;
+  TXState* FState = nullptr;  // not owned
+  bool FReconnectEnabled = true;
+  // Set while TraceProcessInfo runs the procedure on its thread.
+  std::atomic<bool> FTracing{false};
+};
+
+// Runs a stored procedure's ExecProc on a thread of its own; any failure is
+// dropped. The thread starts at construction; its creator waits for it
+// (WaitFor or the destructor) and frees it.
+class TESPThread : public TObject {
+ public:
+  TESPThread(TExtStoredProc* AExtStoredProc, bool ADirect);
+  // Waits for the thread to end.
+  ~TESPThread() override;
+  MIRVANO_CLASS_NAME(TESPThread)
+  TESPThread(const TESPThread&) = delete;
+  TESPThread& operator=(const TESPThread&) = delete;
+
+  void WaitFor();
+
+ private:
+  void Execute();
+
+  TExtStoredProc* FExtStoredProc;  // not owned
+  bool FDirect;                    // stored only
+  std::thread FThread;
+};
+
+// A base query for hand-written statements. An open that fails with anything
+// but a lock time-out reconnects the state when its connection is really
+// lost (never the shared "ReadOnlyState"); the failure then reaches the
+// caller unchanged, or the refused reconnect's own error does. The statement
+// is never retried here.
+class TExtSQLQuery : public TBaseQuery {
+ public:
+  explicit TExtSQLQuery(TComponent* AOwner, TXState* AState = nullptr) : TBaseQuery(AOwner, AState) {}
+  MIRVANO_CLASS_NAME(TExtSQLQuery)
+
+  void SetActive(bool Value) override;
 };
 
 }  // namespace mirvano

@@ -150,5 +150,17 @@ TEST_F(EmbeddedExtQueryTest, StatementsBuiltFromTheTableDefinitionRun) {
   EXPECT_EQ(q.GetAsInteger("CountryNumber"), 47);
 }
 
+TEST_F(EmbeddedExtQueryTest, StoredProceduresFailNamingTheConstruct) {
+  String message;
+  try {
+    TExtStoredProc proc(nullptr, "GetNextNumber", State.get(), false);
+    proc.ExecProc();
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  EXPECT_NE(message.find("Stored procedures are not supported"), String::npos) << message;
+  EXPECT_NE(message.find("dbo.GetNextNumber"), String::npos) << message;
+}
+
 }  // namespace
 }  // namespace mirvano

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ class TScriptedServer {
   }
   // A stored procedure the server knows: its parameters as the server
   // describes them and the output values a call answers (one a parameter;
-  // inputs keep what was sent). Calls are recorded as "{call name}".
+  // inputs keep what was sent). Calls are recorded as "{call name}" with the
+  // name as the caller gave it (with its schema, when it has one).
   void OnProcedure(const std::string& name, std::vector<TDbxProcParam> params, std::vector<TDbxValue> outputs = {},
                    TDbxResult result = {}) {
     FState->Procedures.push_back({name, std::move(params), std::move(outputs), std::move(result)});
@@ -121,6 +123,9 @@ class TScriptedServer {
     std::string TransactionError;
     int Open = 0;
     TDbxParams LastParams;
+    // Connections may be used from several threads at once (a stored
+    // procedure on its thread while another thread traces it).
+    std::recursive_mutex Lock;
   };
 
   class TConnection;
@@ -138,19 +143,25 @@ class TScriptedServer {
   class TConnection : public IDbxConnection {
    public:
     TConnection(std::shared_ptr<TState> state, const TDbxParams& params) : FState(std::move(state)) {
+      std::lock_guard<std::recursive_mutex> guard(FState->Lock);
       FState->LastParams = params;
       if (!FState->ConnectError.empty()) throw TDbxError(FState->ConnectError, "08001", 17);
       FState->Alive.push_back(true);
       FNumber = static_cast<int>(FState->Alive.size());
       ++FState->Open;
     }
-    ~TConnection() override { --FState->Open; }
+    ~TConnection() override {
+      std::lock_guard<std::recursive_mutex> guard(FState->Lock);
+      --FState->Open;
+    }
 
     std::unique_ptr<IDbxStatement> Prepare(const std::string& sql) override {
+      std::lock_guard<std::recursive_mutex> guard(FState->Lock);
       CheckAlive();
       return std::make_unique<TStatement>(*this, sql);
     }
     void StartTransaction(TDbxIsolation) override {
+      std::lock_guard<std::recursive_mutex> guard(FState->Lock);
       Record(BeginText, {});
       CheckAlive();
       if (!FState->TransactionError.empty()) throw TDbxError(FState->TransactionError, "HY000", 0);
@@ -161,11 +172,13 @@ class TScriptedServer {
     bool InTransaction() const override { return FInTransaction; }
 
     std::vector<TDbxProcParam> ProcedureParams(const std::string& name) override {
+      std::lock_guard<std::recursive_mutex> guard(FState->Lock);
       CheckAlive();
       return Find(name).Params;
     }
     TDbxProcResult ExecuteProcedure(const std::string& name, const std::vector<TDbxProcParam>&,
                                     const std::vector<TDbxValue>& values) override {
+      std::lock_guard<std::recursive_mutex> guard(FState->Lock);
       const std::string text = "{call " + name + "}";
       Record(text, values);
       CheckAlive();
@@ -186,6 +199,7 @@ class TScriptedServer {
     }
 
     TDbxResult Run(const std::string& sql, const std::vector<TDbxValue>& params) {
+      std::lock_guard<std::recursive_mutex> guard(FState->Lock);
       Record(sql, params);
       CheckAlive();
       for (auto it = FState->Rules.rbegin(); it != FState->Rules.rend(); ++it) {
@@ -204,8 +218,11 @@ class TScriptedServer {
 
    private:
     const TProcedure& Find(const std::string& name) const {
+      // A name qualified by its schema ("dbo.Name") finds the procedure too.
+      const size_t dot = name.rfind('.');
+      const std::string bare = dot == std::string::npos ? name : name.substr(dot + 1);
       for (const TProcedure& p : FState->Procedures)
-        if (p.Name == name) return p;
+        if (p.Name == name || p.Name == bare) return p;
       throw TDbxError("Could not find stored procedure '" + name + "'.", "42000", 2812);
     }
     void Record(const std::string& sql, const std::vector<TDbxValue>& params) {
@@ -216,6 +233,7 @@ class TScriptedServer {
         throw TDbxError("General network error. Check your network documentation.", "08S01", 11);
     }
     void End(const char* text) {
+      std::lock_guard<std::recursive_mutex> guard(FState->Lock);
       Record(text, {});
       CheckAlive();
       if (!FState->TransactionError.empty()) throw TDbxError(FState->TransactionError, "HY000", 0);

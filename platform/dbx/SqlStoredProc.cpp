@@ -9,21 +9,34 @@ TSQLStoredProc::~TSQLStoredProc() { Close(); }
 void TSQLStoredProc::SetStoredProcName(const std::string& name) {
   Close();
   FName = name;
+  FPrepared = false;
   FParams.Clear();
   FDescriptions.clear();
   FDiscovered = false;
-  if (SQLConnection() != nullptr && SQLConnection()->Connected()) Discover();
+  if (!FName.empty() && SQLConnection() != nullptr && SQLConnection()->Connected()) Discover();
+}
+
+void TSQLStoredProc::SetSchemaName(const std::string& schema) {
+  if (schema == FSchema) return;
+  FSchema = schema;
+  SetStoredProcName(FName);
+}
+
+void TSQLStoredProc::SetPrepared(bool value) {
+  if (value) Discover();
+  FPrepared = value;
 }
 
 void TSQLStoredProc::Unprepare() {
   // The discovered parameters stay; their values remain the caller's.
+  FPrepared = false;
 }
 
 void TSQLStoredProc::Discover() {
   if (FDiscovered) return;
   TSQLConnection& connection = CheckConnection();
   try {
-    FDescriptions = connection.Engine().ProcedureParams(FName);
+    FDescriptions = connection.Engine().ProcedureParams(QualifiedName());
   } catch (const TDbxError& e) {
     RethrowMasked(e);
   }
@@ -50,7 +63,7 @@ TDbxResult TSQLStoredProc::Run() {
   for (size_t i = 0; i < FParams.Count(); ++i) values.push_back(FParams[i].Value());
   TDbxProcResult result;
   try {
-    result = CheckConnection().Engine().ExecuteProcedure(FName, FDescriptions, values);
+    result = CheckConnection().Engine().ExecuteProcedure(QualifiedName(), FDescriptions, values);
   } catch (const TDbxError& e) {
     RethrowMasked(e);
   }
@@ -60,9 +73,9 @@ TDbxResult TSQLStoredProc::Run() {
   return std::move(result.Result);
 }
 
-void TSQLStoredProc::ExecProc() {
+int TSQLStoredProc::ExecProc() {
   Close();
-  Run();
+  return static_cast<int>(Run().RowsAffected);
 }
 
 TDbxResult TSQLStoredProc::OpenResult() { return Run(); }

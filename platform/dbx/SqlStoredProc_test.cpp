@@ -45,5 +45,33 @@ TEST(StoredProc, DiscoversParametersByNameAndReadsOutputs) {
   }
 }
 
+TEST(StoredProc, SchemaPreparedAndRowsAffected) {
+  TScriptedServer server;
+  server.OnProcedure("SetBalance", {{"@Customer", ftInteger, TDbxParamDirection::Input}}, {},
+                     TScriptedServer::Affected(3));
+  TSQLConnection c;
+  c.DriverName = SqlServerDriverName;
+  c.Params().SetValues("HostName", server.HostName());
+  TSQLStoredProc proc;
+  proc.SetSQLConnection(&c);
+  proc.SetSchemaName("dbo");
+  proc.SetStoredProcName("SetBalance");
+  // Preparing needs the open connection: that is when parameters are found.
+  EXPECT_THROW(proc.SetPrepared(true), TDbxError);
+  EXPECT_FALSE(proc.Prepared());
+  c.Open();
+  proc.SetPrepared(true);
+  EXPECT_TRUE(proc.Prepared());
+  EXPECT_EQ(proc.Params().Count(), 1u);
+  proc.ParamByName("@Customer").SetAsInteger(4);
+  EXPECT_EQ(proc.ExecProc(), 3);
+  EXPECT_EQ(server.Statements(), std::vector<std::string>{"{call dbo.SetBalance}"});
+  // Another connection unprepares; the parameter keeps its value.
+  TSQLConnection other;
+  proc.SetSQLConnection(&other);
+  EXPECT_FALSE(proc.Prepared());
+  EXPECT_EQ(proc.ParamByName("@Customer").AsLargeInt(), 4);
+}
+
 }  // namespace
 }  // namespace mirvano
