@@ -1,5 +1,6 @@
 #include "framework/FrameworkUnits.h"
 
+#include "foundation/ColorCL.h"
 #include "foundation/DateTimeKL.h"
 #include "foundation/FileLog.h"
 #include "foundation/MirvanoBroadcaster.h"
@@ -26,6 +27,8 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DateTimeKL", DateTimeKL::StartUp, DateTimeKL::ShutDown},
       {"WareTL", WareTL::StartUp, WareTL::ShutDown},
       {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},
+      // Reads the display's metrics.
+      {"ColorCL", ColorCL::StartUp, nullptr},
       {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
       {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
