@@ -27,6 +27,10 @@ class TPopupMenu;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
+// The edges of its parent a control keeps its distance to.
+enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = unsigned;
+
 enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = unsigned;
 
@@ -61,6 +65,7 @@ class TControl : public TComponent {
   TPoint ClientToScreen(const TPoint& point) const;
   TPoint ScreenToClient(const TPoint& point) const;
   TAlign Align = alNone;
+  TAnchors Anchors = akLeft | akTop;
 
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool visible);
