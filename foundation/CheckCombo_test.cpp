@@ -233,6 +233,9 @@ TEST_F(CheckCombo, ChangedItemsUntickEverything) {
   EXPECT_EQ(combo_->Items().Get(0), "one");
   EXPECT_EQ(combo_->CheckListBox().Items().Get(0), "one");
   EXPECT_EQ(combo_->CheckListBox().Items().ItemValue(0), 1);
+  combo_->Items().AddValue("three", 3);  // the copy sees the value of an added item
+  EXPECT_EQ(combo_->CheckListBox().Items().Get(1), "three");
+  EXPECT_EQ(combo_->CheckListBox().Items().ItemValue(1), 3);
 
   Tick({1});
   combo_->Clear();

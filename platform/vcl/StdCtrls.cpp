@@ -56,24 +56,19 @@ void TControlItems::InsertObject(int index, const String& s, TObject* object) {
   InsertItem(index, TItem{s, object, 0, false, false});
 }
 
-int TControlItems::AddObject(const String& s, TObject* object) {
-  TItem item{s, object, 0, false, false};
+int TControlItems::AddItem(TItem item) {
   int index = Count();
   if (sorted_) {
     index = 0;
-    while (index < Count() && CompareStrings(items_[static_cast<size_t>(index)].Text, s) <= 0) ++index;
+    while (index < Count() && CompareStrings(items_[static_cast<size_t>(index)].Text, item.Text) <= 0) ++index;
   }
   InsertItem(index, std::move(item));
   return index;
 }
 
-int TControlItems::AddValue(const String& s, std::intptr_t value) {
-  const int index = AddObject(s, nullptr);
-  TItem& item = items_[static_cast<size_t>(index)];
-  item.Value = value;
-  item.IsValue = true;
-  return index;
-}
+int TControlItems::AddObject(const String& s, TObject* object) { return AddItem(TItem{s, object, 0, false, false}); }
+
+int TControlItems::AddValue(const String& s, std::intptr_t value) { return AddItem(TItem{s, nullptr, value, true, false}); }
 
 void TControlItems::PutValue(int index, std::intptr_t value) {
   Check(index);

@@ -81,6 +81,7 @@ class TControlItems : public TStrings {
   };
   void Check(int index) const;
   void InsertItem(int index, TItem item);
+  int AddItem(TItem item);
   void Changed();
   std::vector<TItem> items_;
   bool sorted_ = false;
