@@ -1,5 +1,8 @@
 // Text tools: stripping and keeping characters, splitting and joining,
-// tokens, tags, CSV lists, names and comparison.
+// tokens, tags, CSV lists, names and comparison; the forgiving conversions of
+// typed dates, times and amounts and the display of numbers and prices; the
+// checks of card numbers, EAN codes, e-mail addresses, file names and number
+// lists; base64 and the 7-bit SMS alphabet.
 //
 // Texts are UTF-8; positions and lengths count characters as UTF-16 code
 // units, from 1. A character set holds characters 0 to 255; a character above
@@ -7,11 +10,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/BaseCL.h"
 #include "foundation/ReservationTL.h"
 #include "foundation/SystemTL.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/Variants.h"
@@ -19,6 +26,13 @@
 namespace mirvano {
 
 using ShortStringArray = std::vector<String>;
+
+// The bytes that MIMEEncode reads.
+using TMimeBytes = std::uint8_t[];
+using PMimeBytes = const std::uint8_t*;
+
+// A base64 text that cannot be decoded, or a failed encoding.
+MIRVANO_DECLARE_EXCEPTION(EMimeError, Exception);
 
 // What SetToCSV needs to know of a set type: its size in bytes (1, 2 or 4).
 struct TSetTypeInfo {
@@ -189,6 +203,101 @@ class TString : public TBaseCL {
   static String RandomNumbers(int ALength);
   // ALength random characters of RandomStringAlphabet; empty for 0 or less.
   static String RandomString(int ALength);
+
+  // --- dates, times and amounts typed by a user ---
+  //
+  // All of them read and write with the process format settings. They answer
+  // a default instead of failing, except where said.
+
+  // The amount in AString: trimmed, only "-", the digits and the decimal
+  // separator kept, read with the process settings and, failing that, with
+  // the Danish ones (decimal comma); ADefault when neither reads it.
+  static Currency ToCurrDef(const String& AString, Currency ADefault);
+  static Currency ToCurr(const String& AString);
+  // The date and time in ADate, completed as QualifyDateTime does; when that
+  // fails, ADate read as it stands; 0 for an empty or unreadable text.
+  static TDateTime ToDateTime(const String& ADate);
+  // The time of day in ADate, completed as QualifyTime does; -1.0 for an
+  // empty or unreadable text.
+  static TDateTime ToTime(const String& ADate);
+  // ADate completed to a full date (a day, day and month, or the digits of
+  // day, month and year in several orders, filled in from ASystemDate) and
+  // formatted with ResultFormat, or the short date format when that is empty;
+  // empty when no date can be made. A date part that reads as a number
+  // outside 0 to 65535 raises ERangeError.
+  static String QualifyDate(TDateTime ASystemDate, const String& ADate, const String& ResultFormat);
+  // ATime completed to a time (hours, or hours and minutes with or without
+  // separator, seconds dropped; "," "." ":" all read as the time separator)
+  // and formatted as hours and minutes; empty when no time can be made.
+  // Changes the process settings for good: a time read sets the long time
+  // format to hours and minutes, and a text of 5, 6 or 8 characters sets the
+  // short time format to the form it is read with.
+  static String QualifyTime(const String& ATime);
+  // A four-digit year: 1000 to 9999 as they are, 51 to 99 in the 1900s, 1 to
+  // 50 in the 2000s; empty otherwise.
+  static String QualifyYear(const String& AYear);
+  // The date part (up to the first blank) and the time part qualified and
+  // joined by a blank; the date is completed from the current moment.
+  static String QualifyDateTime(const String& ADateTime);
+
+  // --- numbers and prices for display ---
+
+  // ANumber zero-filled on the left to ADigits characters; longer texts as
+  // they are.
+  static String FormatNumber(int ANumber, int ADigits);
+  static String FormatReferenceNumber(int ANumber);  // 6 digits
+  static String FormatGuestNumber(int ANumber);      // 3 digits
+  // The reference number with 6 digits, then AChar and the guest number with
+  // 3 digits when it is above 0, otherwise four blanks when AFullLength.
+  static String FormatCompleteNumber(int AReferenceNumber, int AGuestNumber, bool AFullLength, char32_t AChar);
+  // Value with thousands grouping and NumberOfDecimalsInPrices decimals.
+  static String FormatPrice(std::uint8_t NumberOfDecimalsInPrices, Currency Value);
+  // Value with at least NumDigit digits, zero-filled, the sign in front.
+  static String LeadingZeros(int NumDigit, int Value);
+  // Empty for 0, otherwise the decimal text of I.
+  static String VXIntToStrNoZero(int I);
+  // Splits an amount followed by a currency code ("1 234,50 DKK" with a
+  // no-break blank in the amount). A text of blanks only changes nothing.
+  static void ExtractCurrencyNumberAndCurrencyCode(const String& AStr, Currency& ACurrencyValue,
+                                                   String& ACurrencyCode);
+
+  // --- validation ---
+
+  // Checks a card number (blanks and hyphens ignored) against the card-prefix
+  // table, its accepted lengths and the Luhn checksum. MessageText gets the
+  // card name, or "Wrong creditcard number:" + CR CR + the reason; an empty
+  // number is accepted with an empty MessageText.
+  static bool ValidCreditCard(const String& CardNumber, String& MessageText);
+  // EAN has exactly Len characters, all digits (no check digit computed).
+  static bool ValidEANNumber(const String& EAN, int Len);
+  // AValue holds at least AValidLength characters; when it has more than
+  // AValidLength digits, the surplus leading digits must be zeros (or
+  // ForceStripPrefixChars set) and AValue becomes its last AValidLength
+  // digits.
+  static bool ValidateEAN(String& AValue, int AValidLength, bool ForceStripPrefixChars);
+  // A local part of words or quoted texts joined by full stops, "@", and a
+  // domain of at least two labels of letters, digits and inner hyphens.
+  static bool ValidEmailAddress(const String& emailAddress);
+  // No " * / : < > ? \ | in AFileName.
+  static bool ValidFileName(const String& AFileName);
+  // The elements of Value that read as whole numbers of 0 or more, joined by
+  // Separator.
+  static String ValidNumberCSV(const String& Value, char32_t Separator);
+
+  // --- encoding ---
+
+  // The base64 text (no line breaks) of the ASize bytes at P; empty for
+  // ASize 0 or less. A failure raises EMimeError.
+  static String MIMEEncode(PMimeBytes P, int ASize);
+  // A new stream, positioned at its start, of the bytes of the base64 text
+  // ACode (characters outside the alphabet are skipped). Its last ADiscard
+  // bytes stand for "=" fill and are zero. A second-last "=" without a last
+  // "=" raises EMimeError "Invalid Mime Code".
+  static std::unique_ptr<TMemoryStream> MIMEDeCode(const String& ACode, int& ADiscard);
+  // Bytes, one a character (UTF-16 unit): the index of the character in the
+  // GSM 7-bit default alphabet, or the low 8 bits of its code when it is not
+  // there.
+  static std::string ConvertTo7Bit(const String& AText);
 };
 
 // The alphabet of RandomString.

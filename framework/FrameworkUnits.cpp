@@ -11,6 +11,11 @@
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "entities/CustomerKL.h"
+#include "entities/FolioKL.h"
+#include "entities/HotelSetupKL.h"
+#include "entities/ReportAutomationKL.h"
+#include "entities/TranslationTL.h"
 
 namespace mirvano {
 
@@ -34,6 +39,14 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
        &MirvanoBroadcaster::TUnitController::Finalization},
       {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
+      // The caption units read column names from the dictionary; the settings
+      // table takes defaults from the customer captions.
+      {"ReportAutomationKL", &ReportAutomationKL::StartUp, &ReportAutomationKL::ShutDown},
+      {"CustomerKL", &CustomerKL::StartUp, &CustomerKL::ShutDown},
+      {"TranslationTL", &TranslationTL::TUnitController::Initialization,
+       &TranslationTL::TUnitController::Finalization},
+      {"FolioKL", &FolioKL::StartUp, &FolioKL::ShutDown},
+      {"HotelSetupKL", &HotelSetupKL::StartUp, &HotelSetupKL::ShutDown},
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
       {"PoolableState", &PoolableState::StartUp, nullptr},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},

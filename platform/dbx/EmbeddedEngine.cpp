@@ -156,6 +156,7 @@ class TEmbeddedConnection : public IDbxConnection {
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA foreign_keys=ON");
     RegisterFunctions();
+    CreateCatalogue();
   }
   ~TEmbeddedConnection() override {
     FCache.reset();  // finalises the cached statements; those still handed out finalise their own
@@ -439,6 +440,22 @@ class TEmbeddedConnection : public IDbxConnection {
         return TDbxValue::FromText(std::move(text));
       }
     }
+  }
+
+  // The server's object catalogue, answered from SQLite's own through two
+  // views of the connection: sysobjects (name, xtype, id) lists the tables as
+  // "U" and the views as "V", with the object's row in SQLite's schema table
+  // as its id; syscolumns (name, id) lists the columns of each. Names and
+  // type codes compare without regard to case, as on the server. Procedures
+  // and their parameters don't exist here, so nothing lists them.
+  void CreateCatalogue() {
+    Exec("CREATE TEMP VIEW IF NOT EXISTS sysobjects AS"
+         " SELECT name COLLATE NOCASE AS name,"
+         " (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE NOCASE AS xtype, rowid AS id"
+         " FROM main.sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+    Exec("CREATE TEMP VIEW IF NOT EXISTS syscolumns AS"
+         " SELECT c.name COLLATE NOCASE AS name, o.id AS id"
+         " FROM temp.sysobjects o JOIN pragma_table_info(o.name, 'main') c");
   }
 
   void RegisterFunctions() {

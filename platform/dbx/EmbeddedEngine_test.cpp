@@ -229,6 +229,72 @@ TEST_F(EmbeddedEngineTest, FailuresNameTheirCause) {
 }
 
 
+// The server's object catalogue: the questions the system asks about tables,
+// views, columns and procedures, with every name passed as a parameter.
+TEST_F(EmbeddedEngineTest, CatalogueAnswersFromTheDatabase) {
+  auto c = Connect();
+  c->Execute("CREATE VIEW CustomerNames AS SELECT CustomerNumber, Name FROM Customer");
+  auto count = [&](const std::string& sql, std::initializer_list<std::pair<const char*, std::string>> params) {
+    TSQLQuery q;
+    q.SetSQLConnection(c.get());
+    q.SQL().Add(sql);
+    for (const auto& p : params) q.ParamByName(p.first).SetAsString(p.second);
+    q.Open();
+    return q.Fields(0).Value().AsInt();
+  };
+  const std::string object =
+      "/*TTDataSet.SQLObjectExists*/SELECT COUNT(*) FROM SysObjects WITH (NOLOCK) WHERE Name = :Name AND xtype = :Type";
+  struct {
+    const char* Name;
+    const char* Type;
+    int Expected;
+  } const objects[] = {
+      {"Customer", "U", 1},       {"CUSTOMER", "u", 1},  // the server's names ignore case
+      {"CustomerNames", "V", 1},  {"Customer", "V", 0},      {"CustomerNames", "U", 0},
+      {"NoSuchTable", "U", 0},    {"Customer", "P", 0},      // procedures don't exist here
+      {"sqlite_sequence", "U", 0},                           // SQLite's own tables are not the database's
+      {"Customer' OR '1'='1", "U", 0},
+  };
+  for (const auto& o : objects)
+    EXPECT_EQ(count(object, {{"Name", o.Name}, {"Type", o.Type}}), o.Expected) << o.Name << " " << o.Type;
+
+  EXPECT_EQ(count("SELECT COUNT(*) FROM dbo.sysobjects (NOLOCK) WHERE name = :Name AND xType = 'p'",
+                  {{"Name", "GetNextNumber"}}),
+            0);
+  const std::string parameter =
+      "SELECT COUNT(*) FROM syscolumns c WITH (NOLOCK) INNER JOIN sysobjects o WITH (NOLOCK) ON c.id = o.id"
+      " WHERE o.name = :Proc AND c.name = :Param";
+  EXPECT_EQ(count(parameter, {{"Proc", "GetNextNumber"}, {"Param", "@TableName"}}), 0);
+
+  // A column: the distinct names of the table's columns of that name.
+  auto column = [&](const std::string& table, const std::string& field) {
+    TSQLQuery q;
+    q.SetSQLConnection(c.get());
+    q.SQL().Add("SELECT DISTINCT SysColumns.Name FROM SysColumns WITH (NOLOCK)");
+    q.SQL().Add("INNER JOIN SysObjects WITH (NOLOCK) ON SysColumns.id = SysObjects.id");
+    q.SQL().Add("WHERE SysObjects.Name = :TableName AND SysColumns.Name = :FieldName");
+    q.ParamByName("TableName").SetAsString(table);
+    q.ParamByName("FieldName").SetAsString(field);
+    q.Open();
+    return q.Eof() ? std::string("(none)") : q.FieldByName("Name").AsString();
+  };
+  EXPECT_EQ(column("Customer", "balance"), "Balance");
+  EXPECT_EQ(column("customernames", "Name"), "Name");
+  EXPECT_EQ(column("CustomerNames", "Balance"), "(none)");
+  EXPECT_EQ(column("Customer", "GlobalGiftTokenHotelId"), "(none)");
+  EXPECT_EQ(column("NoSuchTable", "Name"), "(none)");
+
+  // Ids are the objects' own: the same on every read, and a table added later
+  // is listed at once.
+  const std::string idOf = "SELECT id FROM sysobjects WHERE name = :Name";
+  EXPECT_EQ(count(idOf, {{"Name", "Customer"}}), count(idOf, {{"Name", "customer"}}));
+  EXPECT_NE(count(idOf, {{"Name", "Customer"}}), count(idOf, {{"Name", "CustomerNames"}}));
+  c->Execute("CREATE TABLE Later (Code VARCHAR(5))");
+  EXPECT_EQ(count(object, {{"Name", "Later"}, {"Type", "U"}}), 1);
+  EXPECT_EQ(column("Later", "CODE"), "Code");
+}
+
+
 // A statement prepared again is taken from the connection's cache and answers
 // with the new parameter values and the data as it now stands.
 TEST_F(EmbeddedEngineTest, RepeatedStatementIsReusedWithNewValues) {

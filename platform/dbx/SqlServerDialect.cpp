@@ -80,7 +80,21 @@ std::vector<Token> Tokenize(const std::string& sql) {
       while (j < n && IsWordChar(sql[j])) ++j;
       kind = TokKind::Word;
     } else if (IsDigit(c)) {
-      while (j < n && (IsDigit(sql[j]) || sql[j] == '.')) ++j;
+      if (c == '0' && j < n && (sql[j] == 'x' || sql[j] == 'X')) {  // 0x1F
+        ++j;
+        while (j < n && IsWordChar(sql[j])) ++j;
+      } else {
+        while (j < n && (IsDigit(sql[j]) || sql[j] == '.')) ++j;
+        // an exponent: 1e5, 2.5E-3
+        if (j < n && (sql[j] == 'e' || sql[j] == 'E')) {
+          size_t k = j + 1;
+          if (k < n && (sql[k] == '+' || sql[k] == '-')) ++k;
+          if (k < n && IsDigit(sql[k])) {
+            j = k;
+            while (j < n && IsDigit(sql[j])) ++j;
+          }
+        }
+      }
       kind = TokKind::Number;
     } else if ((c == '>' || c == '<' || c == '!') && j < n && (sql[j] == '=' || sql[j] == '>')) {
       ++j;
@@ -133,7 +147,7 @@ const std::set<std::string>& ServerStatements() {
 
 const std::set<std::string>& ServerFunctions() {
   static const std::set<std::string> names = {
-      "CHARINDEX",  "CONVERT",   "DATEADD",     "DATEDIFF", "DATEPART",   "DATENAME",  "LEN",       "LEFT",
+      "CHARINDEX",  "DATEADD",     "DATEDIFF", "DATEPART",   "DATENAME",  "LEN",       "LEFT",
       "RIGHT",      "STUFF",     "NEWID",       "SCOPE_IDENTITY", "IDENT_CURRENT", "OBJECT_ID", "DB_NAME",
       "SUSER_SNAME", "HOST_NAME", "APP_NAME",   "XACT_STATE", "ERROR_MESSAGE", "GETUTCDATE", "SYSDATETIME",
       "ISNUMERIC",  "ISDATE",    "STR",         "SPACE",    "REPLICATE",  "PATINDEX",  "DATALENGTH", "YEAR",
@@ -233,6 +247,105 @@ bool TranslateSet(const std::vector<Token>& tokens, const std::vector<size_t>& s
   Unsupported("SET " + option);
 }
 
+// Date and time types: the embedded engine keeps dates as ISO texts and its
+// CAST to such a type makes a number of them, so no conversion to one is
+// translated.
+bool IsDateTimeType(const std::string& upperName) {
+  static const std::set<std::string> names = {"DATETIME", "SMALLDATETIME", "DATE", "TIME", "DATETIME2",
+                                              "DATETIMEOFFSET", "TIMESTAMP"};
+  return names.count(upperName) != 0;
+}
+
+// The index of the next significant token from i on; tokens.size() when none.
+size_t SignificantFrom(const std::vector<Token>& tokens, size_t i) {
+  while (i < tokens.size() && !Significant(tokens[i])) ++i;
+  return i;
+}
+
+// CONVERT(type, expression) is CAST(expression AS type) on the server and
+// becomes that here; CONVERT with a style (the third argument) and
+// conversions to date or time types fail naming them, and so does CAST to a
+// date or time type. Nested conversions are rewritten as well.
+std::vector<Token> RewriteConversions(const std::vector<Token>& tokens) {
+  std::vector<Token> out;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    const size_t open = SignificantFrom(tokens, i + 1);
+    const bool call = t.Kind == TokKind::Word && open < tokens.size() && IsPunct(tokens[open], "(");
+    if (call && IsWord(t, "CAST")) {
+      // The type follows the AS at the call's own level.
+      int depth = 0;
+      for (size_t k = open; k < tokens.size(); ++k) {
+        if (IsPunct(tokens[k], "(")) ++depth;
+        if (IsPunct(tokens[k], ")") && --depth == 0) break;
+        if (depth == 1 && IsWord(tokens[k], "AS")) {
+          const size_t type = SignificantFrom(tokens, k + 1);
+          if (type < tokens.size() && IsDateTimeType(Upper(tokens[type].Text)))
+            Unsupported("CAST AS " + Upper(tokens[type].Text));
+          break;
+        }
+      }
+    }
+    if (!call || !IsWord(t, "CONVERT")) {
+      out.push_back(t);
+      continue;
+    }
+    // CONVERT ( type , expression [, style] )
+    std::vector<Token> type, expression;
+    std::vector<Token>* part = &type;
+    int depth = 0;
+    size_t k = open + 1;
+    for (; k < tokens.size(); ++k) {
+      const Token& u = tokens[k];
+      if (IsPunct(u, "(")) ++depth;
+      if (IsPunct(u, ")") && depth-- == 0) break;
+      if (depth == 0 && IsPunct(u, ",")) {
+        if (part == &expression) Unsupported("CONVERT() with a style");
+        part = &expression;
+        continue;
+      }
+      part->push_back(u);
+    }
+    const size_t typeName = SignificantFrom(type, 0);
+    if (k >= tokens.size() || part != &expression || typeName >= type.size()) Unsupported("CONVERT()");
+    if (IsDateTimeType(Upper(type[typeName].Text))) Unsupported("CONVERT() to " + Upper(type[typeName].Text));
+    while (!expression.empty() && expression.back().Kind == TokKind::Space) expression.pop_back();
+    while (!type.empty() && type.back().Kind == TokKind::Space) type.pop_back();
+    const size_t from = SignificantFrom(expression, 0);
+    out.push_back({TokKind::Word, "CAST"});
+    out.push_back({TokKind::Punct, "("});
+    for (Token& u : RewriteConversions(std::vector<Token>(expression.begin() + static_cast<std::ptrdiff_t>(from),
+                                                          expression.end())))
+      out.push_back(std::move(u));
+    out.push_back({TokKind::Space, " "});
+    out.push_back({TokKind::Word, "AS"});
+    out.push_back({TokKind::Space, " "});
+    out.insert(out.end(), type.begin() + static_cast<std::ptrdiff_t>(typeName), type.end());
+    out.push_back({TokKind::Punct, ")"});
+    i = k;
+  }
+  return out;
+}
+
+// "DELETE T ..." names its table without FROM on the server; here it needs
+// the FROM. The server's second FROM (rows of the table picked through a
+// join) has no plain form and fails naming it.
+void RewriteDelete(std::vector<Token>& tokens) {
+  const size_t verb = SignificantFrom(tokens, 0);
+  if (verb >= tokens.size() || !IsWord(tokens[verb], "DELETE")) return;
+  const size_t next = SignificantFrom(tokens, verb + 1);
+  if (next < tokens.size() && !IsWord(tokens[next], "FROM"))
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(verb) + 1,
+                  {Token{TokKind::Space, " "}, Token{TokKind::Word, "FROM"}});
+  int depth = 0;
+  int froms = 0;
+  for (const Token& t : tokens) {
+    if (IsPunct(t, "(")) ++depth;
+    if (IsPunct(t, ")")) --depth;
+    if (depth == 0 && IsWord(t, "FROM") && ++froms > 1) Unsupported("DELETE with a second FROM");
+  }
+}
+
 std::string TranslateGeneral(const std::vector<Token>& tokens) {
   std::string out;
   std::map<int, std::string> pendingLimit;  // by parenthesis depth
@@ -259,6 +372,8 @@ std::string TranslateGeneral(const std::vector<Token>& tokens) {
       out += t.Text;
       continue;
     }
+    // The server reads "5ORDER" as a number and a word; here they need a blank.
+    if (t.Kind == TokKind::Word && i > 0 && tokens[i - 1].Kind == TokKind::Number) out += ' ';
     const std::string up = Upper(t.Text);
     const size_t n1 = nextSig(i);
     const bool nextIsParen = n1 < end && IsPunct(tokens[n1], "(");
@@ -408,6 +523,8 @@ TEmbeddedStatement TranslateForEmbedded(const std::string& sql) {
     if (first == "SET" && TranslateSet(tokens, sig, out)) return out;
   }
 
+  tokens = RewriteConversions(tokens);
+  RewriteDelete(tokens);
   out.Kind = TEmbeddedStatement::skSql;
   out.Sql = TranslateGeneral(tokens);
   return out;

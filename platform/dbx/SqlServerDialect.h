@@ -11,14 +11,21 @@
 //   getdate()                                                               -> engine function
 //   ISNULL(a, b)                                                            -> IFNULL(a, b)
 //   SELECT TOP n / TOP (n) ...                                              -> ... LIMIT n
+//   CONVERT(type, x)                                                        -> CAST(x AS type)
+//   DELETE T WHERE ... (without FROM)                                       -> DELETE FROM T WHERE ...
 //   SAVE TRAN[SACTION] name, ROLLBACK TRAN[SACTION] [name], BEGIN TRAN[SACTION],
 //   COMMIT [TRAN[SACTION]], "IF (SELECT @@trancount) >= 1 <one of these>",
 //   and the savepoint list's rollback batch                                -> transaction actions
 //
+// The server's object catalogue (sysobjects, syscolumns) needs no translation:
+// the embedded engine answers it from its own (see EmbeddedEngine.h).
+//
 // Anything else that is SQL Server's own (OPTION (...), EXEC, DBCC, DECLARE,
-// other @@variables, local @variables, cross-database names "a..b", temporary
-// tables "#t", N'' literals, IF/WHILE batches, and the server's own functions
-// the embedded engine does not share) fails with a TDbxError naming it.
+// other @@variables, local @variables, cross-database names "a..b" such as
+// master..sysprocesses, temporary tables "#t", N'' literals, IF/WHILE batches,
+// string concatenation with +, CONVERT with a style, CAST or CONVERT to a date
+// or time type, DELETE with a second FROM, and the server's own functions the
+// embedded engine does not share) fails with a TDbxError naming it.
 #pragma once
 
 #include <string>

@@ -35,6 +35,22 @@ TEST(SqlServerDialect, TranslatesEachConstruct) {
       {"SELECT TOP 1 * FROM T ORDER BY A", "SELECT * FROM T ORDER BY A LIMIT 1"},
       {"SELECT DISTINCT TOP (5) A FROM T;", "SELECT DISTINCT A FROM T LIMIT 5"},
       {"SELECT A FROM T WHERE B IN (SELECT TOP 2 B FROM U)", "SELECT A FROM T WHERE B IN (SELECT B FROM U LIMIT 2)"},
+      // CONVERT without a style is a CAST
+      {"SELECT *, CONVERT(BIT, 0) AS PerHotel FROM T", "SELECT *, CAST(0 AS BIT) AS PerHotel FROM T"},
+      {"SELECT CONVERT(VARCHAR(20), ISNULL(A, '')) FROM T", "SELECT CAST(IFNULL(A, '') AS VARCHAR(20)) FROM T"},
+      {"SELECT convert(decimal(9,2), CONVERT(int, A)) FROM T", "SELECT CAST(CAST(A AS int) AS decimal(9,2)) FROM T"},
+      {"SELECT CAST(0 AS BIT) AS Checked FROM T", "SELECT CAST(0 AS BIT) AS Checked FROM T"},
+      // DELETE without FROM
+      {"/*TPersonnelLogInfoFX.DeleteAll*/ DELETE PersonnelLogInfo", "  DELETE FROM PersonnelLogInfo"},
+      {"DELETE dbo.CashBoxPersonelXTab WHERE FK_Personel = 5", "DELETE FROM CashBoxPersonelXTab WHERE FK_Personel = 5"},
+      {"DELETE T WHERE K IN (SELECT K FROM U)", "DELETE FROM T WHERE K IN (SELECT K FROM U)"},
+      // hints in the write statements the queries build
+      {"INSERT INTO dbo.T WITH (ROWLOCK) (C,B,A) VALUES (:C,:B,:A)", "INSERT INTO T   (C,B,A) VALUES (:C,:B,:A)"},
+      {"UPDATE dbo.T WITH (ROWLOCK) SET A=:A WHERE dbo.T.K=:K", "UPDATE T   SET A=:A WHERE T.K=:K"},
+      // a number written against the next word
+      {"SELECT TOP 1 Product FROM CurrencyRate WITH (NOLOCK)on K=F AND FK_OldCountry=5ORDER BY FK_Log DESC",
+       "SELECT Product FROM CurrencyRate  on K=F AND FK_OldCountry=5 ORDER BY FK_Log DESC LIMIT 1"},
+      {"SELECT 1e5, 2.5E-3, 0x1F, 3AS x FROM T", "SELECT 1e5, 2.5E-3, 0x1F, 3 AS x FROM T"},
       // origin comments go, texts stay untouched
       {"/*TX.Get*/SELECT 'dbo.x WITH (NOLOCK) @@spid' FROM T", " SELECT 'dbo.x WITH (NOLOCK) @@spid' FROM T"},
       {"SELECT CASE WHEN A=1 THEN 'a' ELSE 'b' END FROM T", "SELECT CASE WHEN A=1 THEN 'a' ELSE 'b' END FROM T"},
@@ -112,7 +128,11 @@ TEST(SqlServerDialect, OtherServerConstructsFailNamingThem) {
       {"SELECT * INTO #tmp FROM T", "#tmp"},
       {"SELECT N'abc'", "N''"},
       {"SELECT CHARINDEX('a', B) FROM T", "CHARINDEX()"},
-      {"SELECT CONVERT(varchar, A) FROM T", "CONVERT()"},
+      {"SELECT CONVERT(CHAR(8), T.DateStamp, 112) AS GroupDate FROM T", "CONVERT() with a style"},
+      {"SELECT * FROM T WHERE D BETWEEN CONVERT(DATETIME, '20240101') AND GETDATE()", "CONVERT() to DATETIME"},
+      {"SELECT CAST(A AS date) FROM T", "CAST AS DATE"},
+      {"DELETE T FROM T INNER JOIN U ON T.K = U.K", "DELETE with a second FROM"},
+      {"SELECT LTRIM(RTRIM(hostname)) FROM master..sysprocesses WITH (NOLOCK)", "master..sysprocesses"},
       {"SET IMPLICIT_TRANSACTIONS ON", "IMPLICIT_TRANSACTIONS"},
       {"SET TRANSACTION ISOLATION LEVEL CHAOS", "CHAOS"},
       {"IF 1=1 SELECT 1", "IF"},
