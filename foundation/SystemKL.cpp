@@ -9,7 +9,7 @@ String DocumentKindShortCaptions[5];
 String PaymentKindCaptions[4];
 String PaymentKindShortCaptions[4];
 String NoYesCaptions[2];
-std::int32_t LightBackgroundColor = LightBackgroundRGB;
+TColor LightBackgroundColor = LightBackgroundRGB;
 
 namespace {
 

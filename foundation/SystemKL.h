@@ -6,6 +6,7 @@
 
 #include "foundation/SystemTL.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Graphics.h"
 
 namespace mirvano {
 
@@ -114,14 +115,11 @@ extern String PaymentKindCaptions[4];        // "Payment" ... "Folio"
 extern String PaymentKindShortCaptions[4];   // "P" ... "F"
 extern String NoYesCaptions[2];              // "No", "Yes"
 
-// Colour values: the low three bytes are red, green and blue (red lowest); a
-// value with the high byte set names a system colour.
-inline constexpr std::int32_t LightBackgroundRGB = 189 | (195 << 8) | (247 << 16);
-// The system colour of three-dimensional light surfaces.
-inline constexpr std::int32_t cl3DLight = static_cast<std::int32_t>(0xFF000016u);
-// Background of light panels: LightBackgroundRGB, or cl3DLight when the
-// display shows 8 bits per pixel or less (set at start-up).
-extern std::int32_t LightBackgroundColor;
+inline constexpr TColor LightBackgroundRGB = MakeColor(189, 195, 247);
+// Background of light panels: LightBackgroundRGB, or the system colour of
+// three-dimensional light surfaces (cl3DLight) when the display shows 8 bits
+// per pixel or less (set at start-up).
+extern TColor LightBackgroundColor;
 
 namespace SystemKL {
 void StartUp();

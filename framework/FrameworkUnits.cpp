@@ -1,5 +1,6 @@
 #include "framework/FrameworkUnits.h"
 
+#include "foundation/ColorCL.h"
 #include "foundation/DateTimeKL.h"
 #include "foundation/FileCL.h"
 #include "foundation/FileLog.h"
@@ -36,6 +37,8 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},
       // The tool units use only the platform.
       {"FileCL", FileCL::StartUp, FileCL::ShutDown},
+      // Reads the display's metrics.
+      {"ColorCL", ColorCL::StartUp, nullptr},
       {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
       {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
