@@ -10,6 +10,7 @@
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "entities/PersonelKL.h"
 
 namespace mirvano {
 
@@ -34,6 +35,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
       {"PoolableState", &PoolableState::StartUp, nullptr},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
+      {"PersonelKL", &PersonelKL::StartUp, &PersonelKL::ShutDown},
   };
   return *units;
 }
