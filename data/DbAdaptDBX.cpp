@@ -5,6 +5,7 @@
 #include "foundation/Win32CL.h"
 #include "platform/dbx/SqlQuery.h"
 #include "platform/registry/Registry.h"
+#include "platform/rtl/FilePaths.h"
 
 namespace mirvano {
 
@@ -50,8 +51,7 @@ void TMSQLConnection::SetConnected(bool Value) {
     // An embedded database file is found from the connection file's folder.
     if (DbUser() != nullptr && DbUser()->Sections() != nullptr) {
       const String file = DbUser()->Sections()->FileName();
-      const size_t pos = file.find_last_of("/\\");
-      FSQLConnection->SetBaseDirectory(pos == String::npos ? String() : file.substr(0, pos));
+      FSQLConnection->SetBaseDirectory(ExcludeTrailingPathDelimiter(ExtractFilePath(file)));
     }
     FSQLConnection->SetConnected(true);
   } else {

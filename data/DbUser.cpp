@@ -8,18 +8,13 @@
 #include "foundation/Win32CL.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Process.h"
+#include "platform/rtl/FilePaths.h"
 
 namespace mirvano {
 
 namespace {
 
 const char* const kFileName = "UserId.Sys";
-
-// The folder part of a path, with its trailing delimiter.
-String FolderOf(const String& path) {
-  const size_t pos = path.find_last_of("/\\");
-  return pos == String::npos ? String() : path.substr(0, pos + 1);
-}
 
 }  // namespace
 
@@ -29,11 +24,11 @@ String DefaultDatabasePassword() {
 }
 
 std::vector<String> DbUserFileCandidates() {
-  const String exeFolder = FolderOf(HostProgramFileName());
+  const String exeFolder = ExtractFilePath(HostProgramFileName());
   const char* home = std::getenv("MIRVANO_HOME");
   return {
       exeFolder + kFileName,
-      FolderOf(TWin32CL::GetModuleName()) + kFileName,
+      ExtractFilePath(TWin32CL::GetModuleName()) + kFileName,
       exeFolder + ".." + PathDelim + kFileName,
       String(home != nullptr ? home : "") + PathDelim + kFileName,
   };

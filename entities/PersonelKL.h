@@ -1,5 +1,10 @@
-// The personnel constants: the names and descriptions of the login
-// command-line switches, the names of the user groups, and the master login.
+// The personnel constants: the layout of the staff grid, the names and
+// descriptions of the login command-line switches, the names of the user
+// groups, and the master login.
+//
+// The captions of the staff grid are resource strings
+// ("PersonelKL.PersonelGridColumns.<index>"), loaded at start-up; they keep
+// their texts until shut-down (a change of language does not reload them).
 //
 // The master login is the maker's service login: it logs in whether or not
 // table Personel has a row for it. It is a setting of the installation, the
@@ -16,10 +21,16 @@
 #pragma once
 
 #include "entities/PersonelTL.h"
+#include "foundation/SystemTL.h"
 #include "platform/registry/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace mirvano {
+
+// The columns of the staff grid; field names (the dictionary's names of the
+// Personel columns) and captions are filled at start-up.
+inline constexpr int PersonelGridColumnCount = 24;
+extern TColumnProperty PersonelGridColumns[PersonelGridColumnCount];
 
 // The login command-line switches, indexed 0 to 9: "Help", "User",
 // "Password", "Department", "Hotel", "Nopic", "Terminal", "WebUpdate",
@@ -82,8 +93,9 @@ TMasterLoginState MasterLoginCheck(const String& AUserName, const String& APassw
 bool SameSecretText(const String& A, const String& B);
 
 namespace PersonelKL {
-// Forgets the master login, so that the next use reads the connection file
-// again.
+// Loads the column captions and sets the columns' field names (after the data
+// dictionary's start-up). Both forget the master login, so that the next use
+// reads the connection file again; ShutDown also releases the columns' texts.
 void StartUp();
 void ShutDown();
 }  // namespace PersonelKL

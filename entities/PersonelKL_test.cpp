@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "data/DbUser.h"
+#include "entities/Captions_testutil.h"
 #include "framework/FrameworkUnits_testutil.h"
 #include "platform/dbx/DbxTestFolder_testutil.h"
 #include "platform/os/ScopedEnv_testutil.h"
@@ -39,6 +40,46 @@ TEST(PersonelKL, LoginSwitchesAndUserGroups) {
   EXPECT_STREQ(UserGroupNames[ugNone], "<None>");
   EXPECT_STREQ(UserGroupNames[ugKorvamek], "Korvamek");
   EXPECT_STREQ(UserGroupNames[ugUser], "User");
+}
+
+TEST(PersonelKL, StaffGridColumnsAreFilledAtStartUpAndReleasedAtShutDown) {
+  TUnitsStopped stopped;
+  {
+    TLanguageScope language(std::map<String, String>{{"PersonelKL.PersonelGridColumns.13", "Mobil"}});
+    StartUnits();
+  }
+  const struct {
+    int index;
+    const char* fieldName;
+    const char* caption;
+    int width;
+  } cases[] = {
+      {0, "UserIDCode", "User ID", -1},
+      {2, "LastName", "Last name", 128},
+      {9, "EmploymentDate", "Employmentdate", -1},
+      {13, "MobilePhoneNumber", "Mobil", 64},
+      {19, "ActivePerson", "Active", 64},
+      {23, "WorkDayEnd", "Workday end", -1},
+  };
+  for (const auto& c : cases) {
+    const TColumnProperty& column = PersonelGridColumns[c.index];
+    EXPECT_EQ(column.FieldName, c.fieldName) << c.index;
+    EXPECT_EQ(column.Caption, c.caption) << c.index;
+    EXPECT_EQ(column.Width, c.width) << c.index;
+  }
+  for (const TColumnProperty& column : PersonelGridColumns) {
+    EXPECT_FALSE(column.FieldName.empty());
+    EXPECT_FALSE(column.Caption.empty());
+    EXPECT_EQ(column.Field, "");
+    EXPECT_FALSE(column.LockedWidth);
+    EXPECT_FALSE(column.LookUp);
+    EXPECT_EQ(column.LookUpForreignKey, "");
+    // Only the last name sorts.
+    EXPECT_EQ(column.SortOrder, column.FieldName == "LastName" ? sortAscending : sortNone) << column.FieldName;
+  }
+  StopUnits();
+  EXPECT_TRUE(PersonelGridColumns[0].FieldName.empty());
+  EXPECT_TRUE(PersonelGridColumns[13].Caption.empty());
 }
 
 TEST(MasterLogin, ComparesNameAndPasswordWithoutRegardToCase) {
@@ -90,13 +131,13 @@ TEST(SameSecretText, EqualOnlyWithTheSameLettersAndLength) {
 class MasterLoginSetting_ : public ::testing::Test {
  protected:
   void WriteConnectionFile(const std::string& text) { std::ofstream(Home.File("UserId.Sys")) << text; }
-  // Forgets what an earlier use has read.
+  // Starts the units again: the next use reads the connection file again.
   void Reread() {
-    PersonelKL::ShutDown();
-    PersonelKL::StartUp();
+    if (UnitsStarted()) StopUnits();
+    StartUnits();
   }
-  void TearDown() override { Reread(); }
 
+  TUnitsStopped Stopped;
   TTempFolder Home;
   TScopedEnv Env{"MIRVANO_HOME", Home.Path().c_str()};
 };
@@ -144,18 +185,6 @@ TEST_F(MasterLoginSetting_, WithoutTheKeysThereIsNoMasterLogin) {
     EXPECT_FALSE(IsMasterUserName("KORVAMEK")) << c.what;
     EXPECT_FALSE(IsMasterUserName("")) << c.what;
   }
-}
-
-TEST_F(MasterLoginSetting_, TheFrameworkStartForgetsTheFormerSetting) {
-  WriteConnectionFile("[Login]\nMasterUserName=KORVAMEK\nMasterPassword=MUSTO\n");
-  {
-    TUnitsRunning units;
-    EXPECT_EQ(MasterLoginCheck("KORVAMEK", "MUSTO"), mlsFullMatch);
-    std::remove(Home.File("UserId.Sys").c_str());
-  }
-  TUnitsStopped stopped;
-  TUnitsRunning units;
-  EXPECT_EQ(MasterLoginCheck("KORVAMEK", "MUSTO"), mlsNoMatch);
 }
 
 TEST_F(MasterLoginSetting_, NoMasterSecretInTheConnectionFileFailure) {

@@ -6,6 +6,7 @@
 
 #include "platform/os/FileSystem.h"
 #include "platform/os/Process.h"
+#include "platform/rtl/FilePaths.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Text.h"
@@ -304,8 +305,7 @@ String EscapeControlChars(const String& s) {
 }
 
 String ExeBaseName(const String& path) {
-  const size_t delim = path.rfind(PathDelim);
-  const String fileName = delim == String::npos ? path : path.substr(delim + 1);
+  const String fileName = ExtractFileName(path);
   return fileName.substr(0, fileName.find('.'));
 }
 

@@ -7,17 +7,12 @@
 #include "platform/os/Module.h"
 #include "platform/os/VersionInfo.h"
 #include "platform/os/WriteProbe.h"
+#include "platform/rtl/FilePaths.h"
 #include "platform/rtl/Format.h"
 
 namespace mirvano {
 
 namespace {
-
-#ifdef _WIN32
-constexpr const char* kPathDelims = "\\/:";
-#else
-constexpr const char* kPathDelims = "/";
-#endif
 
 bool HandleFromExeNameVisit(os::TWindowHandle window, void* data) {
   auto* state = static_cast<THandleFromExeName*>(data);
@@ -131,8 +126,7 @@ bool TWin32CL::HasWriteAccess(const String& APath) {
     if (!os::CreateGuid(guid)) return false;
     // The folder part, up to and including its last delimiter; a bare file
     // name stands in the current folder.
-    std::size_t last = APath.find_last_of(kPathDelims);
-    String folder = last == String::npos ? String() : APath.substr(0, last + 1);
+    String folder = ExtractFilePath(APath);
     if (!folder.empty() && folder.back() != PathDelim && folder.back() != '/') folder += PathDelim;
     return os::ProbeFileCreation(folder + std::to_string(guid.D1) + ".tmp");
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "framework/FrameworkUnits.h"
 
 #include "foundation/DateTimeKL.h"
+#include "foundation/FileCL.h"
 #include "foundation/FileLog.h"
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/Poolable.h"
@@ -10,7 +11,12 @@
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "entities/CustomerKL.h"
+#include "entities/FolioKL.h"
+#include "entities/HotelSetupKL.h"
 #include "entities/PersonelKL.h"
+#include "entities/ReportAutomationKL.h"
+#include "entities/TranslationTL.h"
 
 namespace mirvano {
 
@@ -27,15 +33,25 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DateTimeKL", DateTimeKL::StartUp, DateTimeKL::ShutDown},
       {"WareTL", WareTL::StartUp, WareTL::ShutDown},
       {"SystemKL", SystemKL::StartUp, SystemKL::ShutDown},
+      // The tool units use only the platform.
+      {"FileCL", FileCL::StartUp, FileCL::ShutDown},
       {"FileLog", &FileLog::TUnitController::Initialization, &FileLog::TUnitController::Finalization},
       {"Poolable", &Poolable::TUnitController::Initialization, &Poolable::TUnitController::Finalization},
       {"MirvanoBroadcaster", &MirvanoBroadcaster::TUnitController::Initialization,
        &MirvanoBroadcaster::TUnitController::Finalization},
       {"MirvanoFX", &MirvanoFX::StartUp, &MirvanoFX::ShutDown},
+      // The caption units read column names from the dictionary; the settings
+      // table takes defaults from the customer captions.
+      {"ReportAutomationKL", &ReportAutomationKL::StartUp, &ReportAutomationKL::ShutDown},
+      {"CustomerKL", &CustomerKL::StartUp, &CustomerKL::ShutDown},
+      {"TranslationTL", &TranslationTL::TUnitController::Initialization,
+       &TranslationTL::TUnitController::Finalization},
+      {"FolioKL", &FolioKL::StartUp, &FolioKL::ShutDown},
+      {"PersonelKL", &PersonelKL::StartUp, &PersonelKL::ShutDown},
+      {"HotelSetupKL", &HotelSetupKL::StartUp, &HotelSetupKL::ShutDown},
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
       {"PoolableState", &PoolableState::StartUp, nullptr},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
-      {"PersonelKL", &PersonelKL::StartUp, &PersonelKL::ShutDown},
   };
   return *units;
 }

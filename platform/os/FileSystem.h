@@ -16,13 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace mirvano {
+#include "platform/rtl/FilePaths.h"  // PathDelim
 
-#ifdef _WIN32
-inline constexpr char PathDelim = '\\';
-#else
-inline constexpr char PathDelim = '/';
-#endif
+namespace mirvano {
 
 // True when `dir` names an existing folder (a link to a folder counts).
 bool DirectoryExists(const std::string& dir);

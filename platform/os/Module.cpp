@@ -6,11 +6,13 @@
 #include "platform/os/WinText.h"
 #else
 #include <dlfcn.h>
+#include <link.h>
 #include <limits.h>
 #include <stdlib.h>
 #endif
 
 #include "platform/os/Machine.h"
+#include "platform/os/Process.h"
 
 namespace mirvano::os {
 
@@ -31,7 +33,32 @@ std::string ModuleFileNameOf(const void* address, std::size_t bufferChars) {
   return NarrowToUtf8(buffer.c_str());
 }
 
+std::string ModuleFileNameOfHandle(std::uintptr_t handle, std::size_t bufferChars) {
+  std::wstring buffer(bufferChars + 1, L'\0');
+  const DWORD n = GetModuleFileNameW(reinterpret_cast<HMODULE>(handle), buffer.data(), static_cast<DWORD>(bufferChars));
+  // A name that filled the buffer was cut by the system.
+  if (n == 0 || n >= bufferChars) return std::string();
+  return NarrowToUtf8(buffer.c_str());
+}
+
 #else
+
+std::string ModuleFileNameOfHandle(std::uintptr_t handle, std::size_t bufferChars) {
+  std::string path;
+  if (handle == 0) {
+    path = HostProgramFileName();
+  } else {
+    link_map* map = nullptr;
+    if (dlinfo(reinterpret_cast<void*>(handle), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return std::string();
+    path = map->l_name != nullptr ? map->l_name : "";
+    // The program's own entry has no name.
+    if (path.empty()) path = HostProgramFileName();
+    char resolved[PATH_MAX];
+    if (!path.empty() && realpath(path.c_str(), resolved) != nullptr) path = resolved;
+  }
+  if (path.empty() || Utf16Length(path) + 1 > bufferChars) return std::string();
+  return path;
+}
 
 std::string ModuleFileNameOf(const void* address, std::size_t bufferChars) {
   Dl_info info{};
