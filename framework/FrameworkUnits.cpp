@@ -15,6 +15,7 @@
 #include "entities/CustomerKL.h"
 #include "entities/FolioKL.h"
 #include "entities/HotelSetupKL.h"
+#include "entities/PersonelKL.h"
 #include "entities/ReportAutomationKL.h"
 #include "entities/TranslationTL.h"
 #include "entities/LoginSMXCreation.h"
@@ -51,6 +52,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"TranslationTL", &TranslationTL::TUnitController::Initialization,
        &TranslationTL::TUnitController::Finalization},
       {"FolioKL", &FolioKL::StartUp, &FolioKL::ShutDown},
+      {"PersonelKL", &PersonelKL::StartUp, &PersonelKL::ShutDown},
       {"HotelSetupKL", &HotelSetupKL::StartUp, &HotelSetupKL::ShutDown},
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
       {"PoolableState", &PoolableState::StartUp, nullptr},

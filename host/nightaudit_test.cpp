@@ -184,7 +184,8 @@ TEST_F(NightAuditInvoices, ItemsComeFromTheDatabaseOnTheHostsOwnState) {
 TEST_F(NightAuditInvoices, WithoutHostStateTheConnectionFileGivesTheDefaultState) {
   mirvano::ForceDirectories(dir_ + "/home");
   std::ofstream(dir_ + "/home/UserId.Sys")
-      << "[Database]\nServerName=(embedded)\nDatabaseName=../work/hotel.db\n";
+      << "[Database]\nServerName=(embedded)\nDatabaseName=../work/hotel.db\n\n"
+         "[Login]\nMasterUserName=KORVAMEK\nMasterPassword=MUSTO\n";
   const TRun run = Run(ExampleDay(), MIRVANO_EXPORT_LIBRARY, "--no-host-state", "MIRVANO_HOME='" + dir_ + "/home'");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("(items read on the default state)"), std::string::npos) << run.out;
