@@ -72,6 +72,11 @@ void TDataSet::OpenCursor() {
     throw;
   }
   FState = dsBrowse;
+  // Internal-calc values are kept in the rows: every row gets them now.
+  bool internalCalc = false;
+  for (TField* f : FFields) internalCalc = internalCalc || f->FFieldKind == fkInternalCalc;
+  if (internalCalc)
+    for (const TRecordPtr& row : FStore->Rows) CalculateFields(row.get());
   FViewValid = false;
   FCur = 0;
   FBof = true;
@@ -624,7 +629,10 @@ void TDataSet::Refresh() {
 // ---- filter ----
 
 void TDataSet::CompileFilter() {
-  FFilterExpr = FFilterText.empty() ? nullptr : TFilterExpr::Parse(FFilterText);
+  std::shared_ptr<const TFilterExpr> expr = FFilterText.empty() ? nullptr : TFilterExpr::Parse(FFilterText);
+  if (expr)
+    for (const String& name : expr->FieldNames()) FieldByName(name);
+  FFilterExpr = std::move(expr);
 }
 
 void TDataSet::SetFilter(const String& AValue) {

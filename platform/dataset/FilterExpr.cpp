@@ -30,7 +30,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 class TParser {
  public:
-  explicit TParser(const String& text) : FText(text) { Advance(); }
+  TParser(const String& text, std::vector<String>& names) : FText(text), FNames(names) { Advance(); }
 
   TNodePtr ParseAll() {
     TNodePtr root = ParseOr();
@@ -161,6 +161,7 @@ class TParser {
         if (!FBracketed && (IsKeyword("AND") || IsKeyword("OR") || IsKeyword("NOT"))) Fail("operand expected");
         node->Op = TFilterOp::Field;
         node->Name = FTok.Text_;
+        FNames.push_back(FTok.Text_);
         break;
       case TToken::Text:
         node->Op = TFilterOp::Literal;
@@ -188,6 +189,7 @@ class TParser {
   }
 
   const String& FText;
+  std::vector<String>& FNames;
   size_t FPos = 0;
   TToken FTok;
   bool FBracketed = false;
@@ -210,10 +212,7 @@ bool Eval(const TFilterExpr::TNode& node, const TFilterExpr::TFieldValue& fieldV
   }
   const TDbxValue a = Operand(*node.Left, fieldValue);
   const TDbxValue b = Operand(*node.Right, fieldValue);
-  if (a.IsNull() || b.IsNull()) {
-    const bool both = a.IsNull() && b.IsNull();
-    return node.Op == TFilterOp::Eq ? both : node.Op == TFilterOp::Ne ? !both : false;
-  }
+  if (a.IsNull() || b.IsNull()) return node.Op == TFilterOp::Eq && a.IsNull() && b.IsNull();
   const int c = CompareDbxValues(a, b, ci);
   switch (node.Op) {
     case TFilterOp::Eq: return c == 0;
@@ -229,7 +228,7 @@ bool Eval(const TFilterExpr::TNode& node, const TFilterExpr::TFieldValue& fieldV
 
 std::shared_ptr<const TFilterExpr> TFilterExpr::Parse(const String& AText) {
   auto expr = std::make_shared<TFilterExpr>();
-  expr->FRoot = TParser(AText).ParseAll();
+  expr->FRoot = TParser(AText, expr->FFieldNames).ParseAll();
   return expr;
 }
 

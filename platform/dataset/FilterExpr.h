@@ -6,8 +6,8 @@
 // quotes ('' stands for one quote) or a number (with an optional "-" and
 // decimals after "."). Keywords ignore case.
 //
-// A text compared with a number or a date is read as one; a Null value is
-// equal only to another Null and never less or greater than anything.
+// A text compared with a number or a date is read as one. A comparison with
+// a Null value is false, except that Null = Null holds.
 #pragma once
 
 #include <functional>
@@ -26,11 +26,14 @@ class TFilterExpr {
   // The value of a field by name (the callback fails for an unknown name).
   using TFieldValue = std::function<TDbxValue(const String& AName)>;
   bool Evaluate(const TFieldValue& AFieldValue, bool ACaseInsensitive) const;
+  // The field names the text refers to.
+  const std::vector<String>& FieldNames() const { return FFieldNames; }
 
   struct TNode;
 
  private:
   std::shared_ptr<const TNode> FRoot;
+  std::vector<String> FFieldNames;
 };
 
 }  // namespace mirvano

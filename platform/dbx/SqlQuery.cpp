@@ -196,11 +196,14 @@ void TDbxDataSet::PSEndTransaction(bool ACommit) {
 }
 
 int64_t TDbxDataSet::PSExecuteStatement(const String& ASQL, const std::vector<TPSParam>& AParams) {
-  TSQLQuery query;
-  query.SetSQLConnection(&CheckConnection());
-  query.SQL().SetText(ASQL);
-  for (const TPSParam& p : AParams) query.ParamByName(p.Name).SetValue(p.Value, p.DataType);
-  return query.ExecSQL();
+  const TDbxParsedSQL parsed = DbxParseSQLParams(ASQL);
+  std::vector<TDbxValue> values;
+  for (const std::string& name : parsed.Occurrences) {
+    const auto it = std::find_if(AParams.begin(), AParams.end(), [&](const TPSParam& p) { return SameText(p.Name, name); });
+    if (it == AParams.end()) throw TDbxError("No value for parameter '" + name + "'");
+    values.push_back(it->Value);
+  }
+  return CheckConnection().Execute(parsed.PositionalSQL, values);
 }
 
 // ---- TSQLQuery ----
