@@ -60,6 +60,11 @@ void TBaseQuery::SetState(TXState* Value) {
   if (FProvider != nullptr) FProvider->SetReadOnly(!Value->Writeable());
 }
 
+void TBaseQuery::SetProvider(TDataSetProvider* AProvider) {
+  FProvider = AProvider;
+  if (FProvider != nullptr) FProvider->SetReadOnly(!GetMetadata);
+}
+
 void TBaseQuery::SetSQLConnection(TSQLConnection* Value) {
   BindConnection(Value);
   if (FState != nullptr)

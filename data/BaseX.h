@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "data/DBState.h"
+#include "platform/dataset/Provider.h"
 #include "platform/dbx/SqlQuery.h"
 
 namespace mirvano {
@@ -56,14 +57,6 @@ class IState {
   ~IState() = default;
 };
 
-// The part of a dataset provider that a query adjusts: whether it may write.
-class TQueryProvider {
- public:
-  virtual ~TQueryProvider() = default;
-  virtual bool ReadOnly() const = 0;
-  virtual void SetReadOnly(bool Value) = 0;
-};
-
 class TBaseQuery : public TSQLQuery, public IState {
  public:
   // Bound to AState when given, otherwise to the default state; a subclass's
@@ -81,7 +74,7 @@ class TBaseQuery : public TSQLQuery, public IState {
   // Binds a connection directly.
   void SetSQLConnection(TSQLConnection* Value) override;
 
-  TQueryProvider* Provider() const { return FProvider; }
+  TDataSetProvider* Provider() const { return FProvider; }
   bool ActiveExt() const { return FActive; }
   void SetActiveExt(bool Value) { FActive = Value; }
 
@@ -91,14 +84,15 @@ class TBaseQuery : public TSQLQuery, public IState {
   bool GetRowCount(int& RowCount);
 
  protected:
-  // Subclasses attach their provider here; the query keeps its read-only
-  // option in step with the state.
-  void SetProvider(TQueryProvider* AProvider) { FProvider = AProvider; }
+  // Subclasses attach their provider here; it takes its read-only option
+  // from the state bound now, and the query keeps it in step with every
+  // later binding.
+  void SetProvider(TDataSetProvider* AProvider);
 
  private:
   void BindConnection(TSQLConnection* Value) { TSQLQuery::SetSQLConnection(Value); }
 
-  TQueryProvider* FProvider = nullptr;
+  TDataSetProvider* FProvider = nullptr;
   TXState* FState = nullptr;
   bool FActive = false;
 };

@@ -12,18 +12,12 @@ namespace {
 
 using testing::TScriptedServer;
 
-struct TFakeProvider : TQueryProvider {
-  bool ReadOnly() const override { return Value; }
-  void SetReadOnly(bool v) override { Value = v; }
-  bool Value = false;
-};
-
-// A subclass with a provider, as the extended query attaches one.
+// A subclass with a provider, attached after the state was bound, as the
+// extended query attaches one.
 class TProvidedQuery : public TBaseQuery {
  public:
-  TProvidedQuery(TComponent* AOwner, TXState* AState, TFakeProvider* provider) : TBaseQuery(AOwner, AState) {
+  TProvidedQuery(TComponent* AOwner, TXState* AState, TDataSetProvider* provider) : TBaseQuery(AOwner, AState) {
     SetProvider(provider);
-    SetState(AState != nullptr ? AState : GetState());
   }
 };
 
@@ -36,7 +30,7 @@ TEST_F(BaseQueryTest, GivenStateWinsAndDefaultStateIsReadOnly) {
   EXPECT_TRUE(onState.GetMetadata);
   EXPECT_EQ(DefaultRequests, 0);
 
-  TFakeProvider provider;
+  TDataSetProvider provider;
   TProvidedQuery onDefault(nullptr, nullptr, &provider);
   EXPECT_EQ(onDefault.State(), ReadOnly.get());
   EXPECT_FALSE(onDefault.GetMetadata);

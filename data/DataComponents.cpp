@@ -32,18 +32,18 @@ class TBuildDone {
 // Detaches the after-scroll event for a walk over the rows and restores it.
 class TScrollPause {
  public:
-  explicit TScrollPause(TDbxDataSet& ADataSet) : FDataSet(ADataSet), FSaved(std::move(ADataSet.AfterScroll)) {
+  explicit TScrollPause(TDataSet& ADataSet) : FDataSet(ADataSet), FSaved(std::move(ADataSet.AfterScroll)) {
     ADataSet.AfterScroll = nullptr;
   }
   ~TScrollPause() { FDataSet.AfterScroll = std::move(FSaved); }
 
  private:
-  TDbxDataSet& FDataSet;
-  std::function<void(TDbxDataSet*)> FSaved;
+  TDataSet& FDataSet;
+  TDataSet::TNotifyEvent FSaved;
 };
 
 // Moves the cursor to row ARecNo (from 1) without scroll events.
-void GoToRecNo(TDbxDataSet& ADataSet, int ARecNo) {
+void GoToRecNo(TDataSet& ADataSet, int ARecNo) {
   ADataSet.First();
   for (int i = 1; i < ARecNo && !ADataSet.Eof(); ++i) ADataSet.Next();
 }
@@ -158,38 +158,6 @@ void SetParamAsFloat(TParam& AParam, double AValue) {
   SetParamAsCurrency(AParam, Currency::FromLongDouble(static_cast<long double>(AValue)));
 }
 
-Variant DbxValueToVariant(const TDbxValue& AValue) {
-  switch (AValue.Kind()) {
-    case TDbxKind::Null:
-      return Variant::Null();
-    case TDbxKind::Boolean:
-      return Variant(AValue.AsBool());
-    case TDbxKind::Integer: {
-      const int64_t v = AValue.AsInt();
-      if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
-      return Variant(static_cast<long long>(v));
-    }
-    case TDbxKind::Float:
-      return Variant(AValue.AsFloat());
-    case TDbxKind::Decimal: {
-      const String text = AValue.AsDecimalText();
-      const size_t point = text.find('.');
-      int64_t raw = 0;
-      if ((point == String::npos || text.size() - point - 1 <= 4) && DbxTextToRawCurrency(text, raw))
-        return Variant(Currency::FromRaw(raw));
-      return Variant(AValue.AsFloat());
-    }
-    case TDbxKind::Text:
-    case TDbxKind::Bytes:
-      return Variant(AValue.AsText());
-    case TDbxKind::Date:
-    case TDbxKind::Time:
-    case TDbxKind::DateTime:
-      return Variant::FromDateTime(AValue.AsDateTime());
-  }
-  return Variant::Null();
-}
-
 // ---- TStringListFX ------------------------------------------------------------
 
 void TStringListFX::Changed() {
@@ -253,7 +221,7 @@ TExtQuery::TExtQuery(TComponent* AOwner, TXState* AState) : TBaseQuery(AOwner, A
   NameAfterClass();
   FSelectSQL = std::make_unique<TStringListFX>(this);
   FWhereSQL = std::make_unique<TStringListFX>(this);
-  AfterScroll = [this](TDbxDataSet*) { Scrolled(); };
+  AfterScroll = [this](TDataSet*) { Scrolled(); };
   FClientObserver = std::make_unique<TvxObserver>();
   FClientObserver->OnUpdate = [this](TvxObserver* Sender, int Msg, void* Data) {
     ClientObserverUpdate(Sender, Msg, Data);
@@ -679,7 +647,7 @@ TAttribute& TExtQuery::CheckedItem(const String& F) const { return *FTableDef->G
 // ---- TExtQuery: typed access ----------------------------------------------------
 
 Variant TExtQuery::GetValues(const String& F) {
-  if (Active()) return DbxValueToVariant(FieldByName(F).Value());
+  if (Active()) return FieldByName(F).Value();
   if (FTableDef) return CheckedItem(F).FieldValue;
   return Variant::Unassigned();
 }
@@ -987,7 +955,7 @@ void TExtQuery::ReloadDataset(int AKeyValue1, int AKeyValue2, bool /*UseClient*/
     for (First(); !Eof() && found == 0; Next()) {
       bool match = true;
       for (const auto& [field, value] : keys) {
-        const Variant v = DbxValueToVariant(field->Value());
+        const Variant v = field->Value();
         if (v.IsNull() || !(v == value)) match = false;
       }
       if (match) found = RecNo();
@@ -1069,7 +1037,7 @@ void TExtQuery::Syncronize(TAttribute& A) {
   if (A.Visible || A.BasicTab == nullptr) return;
   auto* related = dynamic_cast<TExtQuery*>(A.BasicTab);
   if (related == nullptr) return;
-  TDbxDataSet& M = *this;
+  TDataSet& M = *this;
 
   if (M.Active() && M.Eof()) {
     related->Close();
@@ -1116,7 +1084,7 @@ void TExtQuery::Syncronize(TAttribute& A) {
       }
       FAutoSync = wasAutoSync;
     } else {
-      const Variant v = DbxValueToVariant(M.FieldByName(K).Value());
+      const Variant v = M.FieldByName(K).Value();
       TSelectModeSet mode = related->SelectMode();
       if (!v.IsNull()) {
         mode.Exclude(smNone);

@@ -113,9 +113,6 @@ class TFieldNames : public TCollection {
 void SetParamAsCurrency(TParam& AParam, Currency AValue);
 void SetParamAsFloat(TParam& AParam, double AValue);
 
-// A field value of the driver layer as a variant: Null, Boolean, integer,
-// float, currency (decimals with at most 4 places), text or date-time.
-Variant DbxValueToVariant(const TDbxValue& AValue);
 
 class TExtQuery : public TBaseQuery {
  public:
@@ -229,7 +226,7 @@ class TExtQuery : public TBaseQuery {
 
   // The current dataset: the query itself (the client dataset comes with
   // the client engine).
-  TDbxDataSet& ActiveDataset() { return *this; }
+  TDataSet& ActiveDataset() { return *this; }
   // Opens with AHintSet; False when the recovery had to drop the row lock.
   bool Open(TSQLTableHintSet AHintSet);
   void Open() { SetActive(true); }

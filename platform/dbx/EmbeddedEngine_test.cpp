@@ -41,7 +41,7 @@ class EmbeddedEngineTest : public ::testing::Test {
     q.SetSQLConnection(&c);
     q.SQL().Add(sql);
     q.Open();
-    return q.Fields(0).Value();
+    return q.Fields(0).Data();
   }
 
   // A statement with a hint of the server's own fails naming the hint; one on
@@ -104,7 +104,7 @@ TEST_F(EmbeddedEngineTest, StoresEveryParameterKind) {
   EXPECT_EQ(q.FieldByName("Balance").AsCurrencyRaw(), -123456789);
   EXPECT_EQ(q.FieldByName("Born").AsSQLTimeStamp(), (TSQLTimeStamp{1987, 6, 5, 4, 3, 2, 789}));
   EXPECT_DOUBLE_EQ(q.FieldByName("Rate").AsFloat(), 0.25);
-  EXPECT_EQ(q.FieldByName("Picture").Value().RawBytes(), std::string("\x00\x01\xff", 3));
+  EXPECT_EQ(q.FieldByName("Picture").AsBytes(), std::string("\x00\x01\xff", 3));
 
   // @@rowcount answers the previous statement's count.
   EXPECT_EQ(c->Execute("UPDATE Customer SET Rate = 1 WHERE CustomerNumber < 3"), 2);
@@ -306,7 +306,7 @@ TEST_F(EmbeddedEngineTest, RepeatedStatementIsReusedWithNewValues) {
     q.SQL().Add("SELECT Name, ISNULL(Balance, -1) AS Balance FROM dbo.Customer WHERE Name=:Name");
     q.ParamByName("Name").SetAsString(name);
     q.Open();
-    return q.RecordCount() == 1 ? q.FieldByName("Balance").Value().AsFloat() : -99.0;
+    return q.RecordCount() == 1 ? q.FieldByName("Balance").AsFloat() : -99.0;
   };
   struct Case {
     std::string Name;

@@ -82,7 +82,7 @@ TEST_F(OdbcEngineTest, BindsAndReadsEveryKindWithoutLoss) {
   EXPECT_TRUE(q.FieldByName("Flag").AsBoolean());
   EXPECT_EQ(q.FieldByName("Stamp").DataType(), ftDateTime);
   EXPECT_EQ(q.FieldByName("Stamp").AsSQLTimeStamp(), (TSQLTimeStamp{2026, 12, 16, 23, 59, 58, 997}));
-  EXPECT_EQ(q.FieldByName("Raw").Value().RawBytes(), std::string("a\0b", 3));
+  EXPECT_EQ(q.FieldByName("Raw").AsBytes(), std::string("a\0b", 3));
   q.Next();
   for (const char* name : {"Name", "Amount", "Qty", "Big", "Ratio", "Flag", "Stamp", "Raw"})
     EXPECT_TRUE(q.FieldByName(name).IsNull()) << name;

@@ -117,37 +117,9 @@ TParam& TParams::Add(const std::string& name) {
   return *FItems.back();
 }
 
-// ---- TField ----
-
-const TDbxValue& TField::Value() const { return FDataSet->CurrentValue(FIndex); }
-
-int32_t TField::AsInteger() const {
-  const int64_t v = Value().AsInt();
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    throw TDbxError("Value " + std::to_string(v) + " of field '" + FieldName() + "' is out of the integer range");
-  return static_cast<int32_t>(v);
-}
-
-int64_t TField::AsCurrencyRaw() const {
-  const TDbxValue& v = Value();
-  if (v.IsNull()) return 0;
-  int64_t raw = 0;
-  std::string text;
-  if (v.Kind() == TDbxKind::Float) {
-    // A binary float is brought to four decimals once, here.
-    const double scaled = std::round(v.AsFloat() * 10000.0);
-    if (!(std::fabs(scaled) < 9.2e18)) throw TDbxError("Value of field '" + FieldName() + "' is out of the currency range");
-    return static_cast<int64_t>(scaled);
-  }
-  text = v.AsDecimalText();
-  if (!DbxTextToRawCurrency(text, raw))
-    throw TDbxError("Value '" + text + "' of field '" + FieldName() + "' is out of the currency range");
-  return raw;
-}
-
 // ---- TDbxDataSet ----
 
-TDbxDataSet::TDbxDataSet(TComponent* AOwner) : TComponent(AOwner) {}
+TDbxDataSet::TDbxDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 
 TDbxDataSet::~TDbxDataSet() {
   if (FConnection) FConnection->DetachDataSet(this);
@@ -159,101 +131,34 @@ void TDbxDataSet::SetSQLConnection(TSQLConnection* connection) {
   Unprepare();
   if (FConnection) FConnection->DetachDataSet(this);
   FConnection = connection;
+  FTransaction = nullptr;
   if (FConnection) FConnection->AttachDataSet(this);
 }
 
-void TDbxDataSet::SetActive(bool value) {
-  if (value)
-    OpenCursor();
-  else
-    CloseCursor();
-}
-
-void TDbxDataSet::OpenCursor() {
-  if (FActive) return;
+void TDbxDataSet::InternalOpen() {
   TDbxResult result = OpenResult();
   if (!result.HasResultSet) throw TDbxError("Cursor not returned from Query");
-  FResult = std::move(result);
-  FFields.clear();
-  for (size_t i = 0; i < FResult.Columns.size(); ++i)
-    FFields.push_back(std::make_unique<TField>(this, i, FResult.Columns[i]));
-  FActive = true;
-  First();
-}
-
-void TDbxDataSet::CloseCursor() {
-  if (!FActive) return;
-  FActive = false;
-  FFields.clear();
-  FResult = TDbxResult();
-  FRow = 0;
-  FEof = FBof = true;
-}
-
-void TDbxDataSet::First() {
-  FRow = 0;
-  FBof = true;
-  FEof = FResult.Rows.empty();
-  if (AfterScroll) AfterScroll(this);
-}
-
-void TDbxDataSet::Next() {
-  if (FEof) return;
-  FBof = false;
-  if (FRow + 1 < FResult.Rows.size())
-    ++FRow;
-  else
-    FEof = true;
-  if (AfterScroll) AfterScroll(this);
-}
-
-void TDbxDataSet::Prior() {
-  if (FBof) return;
-  FEof = false;
-  if (FRow > 0)
-    --FRow;
-  else
-    FBof = true;
-  if (FResult.Rows.empty()) FEof = true;
-  if (AfterScroll) AfterScroll(this);
-}
-
-void TDbxDataSet::Last() {
-  FRow = FResult.Rows.empty() ? 0 : FResult.Rows.size() - 1;
-  FEof = true;
-  FBof = FResult.Rows.empty();
-  if (AfterScroll) AfterScroll(this);
-}
-
-TField* TDbxDataSet::FindField(const std::string& name) const {
-  for (const auto& f : FFields)
-    if (SameText(f->FieldName(), name)) return f.get();
-  return nullptr;
-}
-
-TField& TDbxDataSet::FieldByName(const std::string& name) const {
-  TField* f = FindField(name);
-  if (f == nullptr) throw TDbxError("Field '" + name + "' not found");
-  return *f;
-}
-
-const TDbxValue& TDbxDataSet::CurrentValue(size_t column) const {
-  static const TDbxValue null;
-  if (!FActive || FResult.Rows.empty()) return null;
-  const auto& row = FResult.Rows[FRow];
-  return column < row.size() ? row[column] : null;
+  FieldDefs().Clear();
+  for (const TDbxColumn& column : result.Columns) {
+    TFieldDef& def = FieldDefs().Add(column.Name, column.DataType, column.Size);
+    def.Precision = column.Precision;
+    def.Scale = column.Scale;
+  }
+  LoadRows(std::move(result.Rows));
 }
 
 void TDbxDataSet::ConnectionClosing() {
-  CloseCursor();
+  if (Active()) CloseCursor();
   Unprepare();
+  FTransaction = nullptr;
 }
 
 void TDbxDataSet::ConnectionDestroyed(TSQLConnection* connection) {
   if (connection != FConnection) return;
-  CloseCursor();
+  if (Active()) CloseCursor();
   Unprepare();
   FConnection = nullptr;
+  FTransaction = nullptr;
 }
 
 TSQLConnection& TDbxDataSet::CheckConnection() const {
@@ -266,6 +171,41 @@ void TDbxDataSet::RethrowMasked(const TDbxError& e) const {
   throw TDbxError(DbxMaskSecrets(e.what(), FConnection->DriverParams()), e.SQLState(), e.NativeError());
 }
 
+bool TDbxDataSet::PSInTransaction() { return CheckConnection().InTransaction(); }
+
+void TDbxDataSet::PSStartTransaction() {
+  TSQLConnection& connection = CheckConnection();
+  try {
+    FTransaction = connection.BeginTransaction(TDbxIsolation::ReadCommitted);
+  } catch (const TDbxError& e) {
+    RethrowMasked(e);
+  }
+}
+
+void TDbxDataSet::PSEndTransaction(bool ACommit) {
+  TSQLConnection& connection = CheckConnection();
+  if (FTransaction == nullptr) return;
+  try {
+    if (ACommit)
+      connection.CommitFreeAndNil(FTransaction);
+    else
+      connection.RollbackFreeAndNil(FTransaction);
+  } catch (const TDbxError& e) {
+    RethrowMasked(e);
+  }
+}
+
+int64_t TDbxDataSet::PSExecuteStatement(const String& ASQL, const std::vector<TPSParam>& AParams) {
+  const TDbxParsedSQL parsed = DbxParseSQLParams(ASQL);
+  std::vector<TDbxValue> values;
+  for (const std::string& name : parsed.Occurrences) {
+    const auto it = std::find_if(AParams.begin(), AParams.end(), [&](const TPSParam& p) { return SameText(p.Name, name); });
+    if (it == AParams.end()) throw TDbxError("No value for parameter '" + name + "'");
+    values.push_back(it->Value);
+  }
+  return CheckConnection().Execute(parsed.PositionalSQL, values);
+}
+
 // ---- TSQLQuery ----
 
 TSQLQuery::TSQLQuery(TComponent* AOwner) : TDbxDataSet(AOwner) {
@@ -273,7 +213,7 @@ TSQLQuery::TSQLQuery(TComponent* AOwner) : TDbxDataSet(AOwner) {
 }
 
 TSQLQuery::~TSQLQuery() {
-  Close();
+  if (Active()) CloseCursor();
   FStatement.reset();
 }
 

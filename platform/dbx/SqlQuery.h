@@ -1,4 +1,4 @@
-// Parameters, fields, the buffered dataset and the query of the driver layer.
+// Parameters, the buffered dataset and the query of the driver layer.
 //
 // A query holds its statement as lines. Every change of the text re-reads the
 // ":name" parameters from it (outside quotes, brackets and comments; "::"
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/components/Components.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/ProviderSupport.h"
 #include "platform/dbx/DbxDriver.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Currency.h"
@@ -21,6 +23,7 @@
 namespace mirvano {
 
 class TSQLConnection;
+class TDBXTransaction;
 
 // The parameters of a statement text: each occurrence's name in order, and
 // the text with every parameter replaced by "?".
@@ -94,44 +97,10 @@ class TParams {
   std::vector<std::unique_ptr<TParam>> FItems;
 };
 
-class TDbxDataSet;
-
-class TField {
- public:
-  TField(TDbxDataSet* dataSet, size_t index, TDbxColumn column)
-      : FDataSet(dataSet), FIndex(index), FColumn(std::move(column)) {}
-
-  const std::string& FieldName() const { return FColumn.Name; }
-  TFieldType DataType() const { return FColumn.DataType; }
-  int Size() const { return FColumn.Size; }
-  int Precision() const { return FColumn.Precision; }
-  size_t Index() const { return FIndex; }
-
-  // The value of the current row (Null on an empty dataset).
-  const TDbxValue& Value() const;
-  bool IsNull() const { return Value().IsNull(); }
-  std::string AsString() const { return Value().AsText(); }
-  int32_t AsInteger() const;
-  int64_t AsLargeInt() const { return Value().AsInt(); }
-  bool AsBoolean() const { return Value().AsBool(); }
-  double AsFloat() const { return Value().AsFloat(); }
-  // Money as ten-thousandths, exact for decimal columns; more decimals are
-  // rounded half away from zero.
-  int64_t AsCurrencyRaw() const;
-  Currency AsCurrency() const { return Currency::FromRaw(AsCurrencyRaw()); }
-  // Decimal text, exact for decimal columns.
-  std::string AsBCD() const { return Value().AsDecimalText(); }
-  double AsDateTime() const { return Value().AsDateTime(); }
-  TSQLTimeStamp AsSQLTimeStamp() const { return DbxDecodeDateTime(Value().AsDateTime()); }
-
- private:
-  TDbxDataSet* FDataSet;
-  size_t FIndex;
-  TDbxColumn FColumn;
-};
-
-// A dataset whose rows are read fully when it opens.
-class TDbxDataSet : public TComponent {
+// A dataset of the driver layer: its rows are read fully when it opens and
+// it is read-only. As the source of a provider it writes the provider's
+// statements on its connection.
+class TDbxDataSet : public TDataSet, public IProviderSupport {
  public:
   explicit TDbxDataSet(TComponent* AOwner = nullptr);
   ~TDbxDataSet() override;
@@ -141,59 +110,27 @@ class TDbxDataSet : public TComponent {
   // Binding another connection closes and unprepares the dataset.
   virtual void SetSQLConnection(TSQLConnection* connection);
 
-  bool Active() const { return FActive; }
-  // Open and Close go through SetActive, which subclasses may override.
-  virtual void SetActive(bool value);
-  void Open() { SetActive(true); }
-  void Close() { SetActive(false); }
-
-  // Called after the cursor moved: after an open and after First, Last and
-  // every Next or Prior that was not already at the end it moves to.
-  std::function<void(TDbxDataSet* DataSet)> AfterScroll;
-
-  void First();
-  void Next();
-  void Prior();
-  void Last();
-  bool Eof() const { return FEof; }
-  bool Bof() const { return FBof; }
-  bool IsEmpty() const { return FResult.Rows.empty(); }
-  int RecordCount() const { return static_cast<int>(FResult.Rows.size()); }
-  int RecNo() const { return FResult.Rows.empty() ? 0 : static_cast<int>(FRow) + 1; }
-
-  size_t FieldCount() const { return FFields.size(); }
-  TField& Fields(size_t i) { return *FFields.at(i); }
-  // Names compare without regard to case; FieldByName fails with
-  // "Field 'X' not found".
-  TField* FindField(const std::string& name) const;
-  TField& FieldByName(const std::string& name) const;
-
-  // The row values behind the fields.
-  const TDbxValue& CurrentValue(size_t column) const;
-
   // Called by the connection.
   virtual void ConnectionClosing();
   virtual void ConnectionDestroyed(TSQLConnection* connection);
+
+  // Provider support, on the bound connection.
+  bool PSInTransaction() override;
+  void PSStartTransaction() override;
+  void PSEndTransaction(bool ACommit) override;
+  int64_t PSExecuteStatement(const String& ASQL, const std::vector<TPSParam>& AParams) override;
 
  protected:
   // Runs the dataset's statement and answers its result set.
   virtual TDbxResult OpenResult() = 0;
   virtual void Unprepare() {}
+  void InternalOpen() override;
   TSQLConnection& CheckConnection() const;
-  // The activation itself: runs the statement and reads the rows, or drops
-  // them.
-  void OpenCursor();
-  void CloseCursor();
   [[noreturn]] void RethrowMasked(const TDbxError& e) const;
 
  private:
   TSQLConnection* FConnection = nullptr;
-  bool FActive = false;
-  TDbxResult FResult;
-  std::vector<std::unique_ptr<TField>> FFields;
-  size_t FRow = 0;
-  bool FEof = true;
-  bool FBof = true;
+  TDBXTransaction* FTransaction = nullptr;  // begun by PSStartTransaction
 };
 
 class TSQLQuery : public TDbxDataSet {

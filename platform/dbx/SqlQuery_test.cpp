@@ -123,7 +123,7 @@ TEST_F(QueryTest, BufferedRowsScrollAndFieldsIgnoreCase) {
   Query.First();
   EXPECT_EQ(Query.FieldByName("Name").AsString(), "a");
   EXPECT_EQ(Query.RecordCount(), 2);
-  EXPECT_THROW(Query.FieldByName("Missing"), TDbxError);
+  EXPECT_THROW(Query.FieldByName("Missing"), EDatabaseError);
 
   // A statement without rows does not open.
   Query.Close();

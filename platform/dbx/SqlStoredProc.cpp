@@ -4,7 +4,9 @@
 
 namespace mirvano {
 
-TSQLStoredProc::~TSQLStoredProc() { Close(); }
+TSQLStoredProc::~TSQLStoredProc() {
+  if (Active()) CloseCursor();
+}
 
 void TSQLStoredProc::SetStoredProcName(const std::string& name) {
   Close();

@@ -1,0 +1,280 @@
+#include "platform/dataset/DataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dataset/ClientDataSet.h"
+
+namespace mirvano {
+namespace {
+
+// A client dataset that writes down every event operation it runs.
+class TRecordingDataSet : public TClientDataSet {
+ public:
+  std::vector<std::string> Log;
+
+ protected:
+#define RECORD(Op, Text)        \
+  void Op() override {          \
+    Log.push_back(Text);        \
+    TClientDataSet::Op();       \
+  }
+  RECORD(DoAfterCancel, "after-cancel")
+  RECORD(DoAfterClose, "after-close")
+  RECORD(DoAfterDelete, "after-delete")
+  RECORD(DoAfterEdit, "after-edit")
+  RECORD(DoAfterInsert, "after-insert")
+  RECORD(DoAfterOpen, "after-open")
+  RECORD(DoAfterPost, "after-post")
+  RECORD(DoAfterRefresh, "after-refresh")
+  RECORD(DoAfterScroll, "after-scroll")
+  RECORD(DoBeforeCancel, "before-cancel")
+  RECORD(DoBeforeClose, "before-close")
+  RECORD(DoBeforeDelete, "before-delete")
+  RECORD(DoBeforeEdit, "before-edit")
+  RECORD(DoBeforeInsert, "before-insert")
+  RECORD(DoBeforeOpen, "before-open")
+  RECORD(DoBeforePost, "before-post")
+  RECORD(DoBeforeRefresh, "before-refresh")
+  RECORD(DoBeforeScroll, "before-scroll")
+  RECORD(DoOnCalcFields, "calc-fields")
+  RECORD(DoOnNewRecord, "new-record")
+#undef RECORD
+};
+
+// Rows (Id, Name, Amount): (1, Anna, 10.5), (2, Bo, Null), (3, Cid, -2).
+void Fill(TClientDataSet& ds) {
+  ds.FieldDefs().Add("Id", ftInteger, 0, true);
+  ds.FieldDefs().Add("Name", ftString, 20);
+  ds.FieldDefs().Add("Amount", ftBCD, 19);
+  ds.CreateDataSet();
+  const struct {
+    int Id;
+    const char* Name;
+    const char* Amount;
+  } rows[] = {{1, "Anna", "10.5"}, {2, "Bo", nullptr}, {3, "Cid", "-2"}};
+  for (const auto& r : rows) {
+    ds.Append();
+    ds.FieldByName("Id").SetAsInteger(r.Id);
+    ds.FieldByName("Name").SetAsString(r.Name);
+    if (r.Amount != nullptr) ds.FieldByName("Amount").SetAsBCD(r.Amount);
+    ds.Post();
+  }
+  ds.MergeChangeLog();
+  ds.First();
+}
+
+TEST(DataSetEvents, EachOperationRunsItsEventsInOrder) {
+  using TOps = std::function<void(TDataSet&)>;
+  auto setName = [](TDataSet& ds) { ds.FieldByName("Name").SetAsString("X"); };
+  const struct {
+    const char* Name;
+    TOps Run;
+    std::vector<std::string> Events;
+  } cases[] = {
+      {"First", [](TDataSet& ds) { ds.First(); }, {"before-scroll", "after-scroll"}},
+      {"Next", [](TDataSet& ds) { ds.Next(); }, {"before-scroll", "after-scroll"}},
+      {"Last", [](TDataSet& ds) { ds.Last(); }, {"before-scroll", "after-scroll"}},
+      {"RecNo", [](TDataSet& ds) { ds.SetRecNo(3); }, {"before-scroll", "after-scroll"}},
+      {"Locate", [](TDataSet& ds) { ds.Locate("Id", 2); }, {"before-scroll", "after-scroll"}},
+      {"Locate missing", [](TDataSet& ds) { ds.Locate("Id", 9); }, {}},
+      {"Edit", [](TDataSet& ds) { ds.Edit(); }, {"before-edit", "after-edit"}},
+      {"Edit, Post",
+       [&](TDataSet& ds) {
+         ds.Edit();
+         setName(ds);
+         ds.Post();
+       },
+       {"before-edit", "after-edit", "before-post", "after-post"}},
+      {"Insert after a pending edit",
+       [&](TDataSet& ds) {
+         ds.Edit();
+         setName(ds);
+         ds.Insert();
+       },
+       {"before-edit", "after-edit", "before-post", "after-post", "before-insert", "before-scroll", "new-record",
+        "after-insert", "after-scroll"}},
+      {"Append, Cancel",
+       [](TDataSet& ds) {
+         ds.Append();
+         ds.Cancel();
+       },
+       {"before-insert", "before-scroll", "new-record", "after-insert", "after-scroll", "before-cancel",
+        "after-cancel"}},
+      {"Next after an unmodified edit",
+       [](TDataSet& ds) {
+         ds.Edit();
+         ds.Next();
+       },
+       {"before-edit", "after-edit", "before-cancel", "after-cancel", "before-scroll", "after-scroll"}},
+      {"Delete", [](TDataSet& ds) { ds.Delete(); },
+       {"before-delete", "before-scroll", "after-delete", "after-scroll"}},
+      {"Refresh", [](TDataSet& ds) { ds.Refresh(); }, {"before-refresh", "after-refresh"}},
+      {"Close", [](TDataSet& ds) { ds.Close(); }, {"before-close", "after-close"}},
+  };
+  for (const auto& c : cases) {
+    TRecordingDataSet ds;
+    Fill(ds);
+    ds.Log.clear();
+    c.Run(ds);
+    EXPECT_EQ(ds.Log, c.Events) << c.Name;
+  }
+
+  // Opening: after-scroll only when there are rows.
+  TRecordingDataSet source;
+  Fill(source);
+  TRecordingDataSet clone;
+  clone.CloneCursor(&source, true);
+  EXPECT_EQ(clone.Log, (std::vector<std::string>{"before-open", "after-open", "after-scroll"}));
+  TRecordingDataSet empty;
+  empty.FieldDefs().Add("Id", ftInteger);
+  empty.CreateDataSet();
+  EXPECT_EQ(empty.Log, (std::vector<std::string>{"before-open", "after-open"}));
+}
+
+TEST(DataSetCursor, NavigationRecNoAndCounts) {
+  TClientDataSet ds;
+  Fill(ds);
+  EXPECT_TRUE(ds.Bof());
+  EXPECT_EQ(ds.RecNo(), 1);
+  ds.Next();
+  ds.Next();
+  EXPECT_FALSE(ds.Eof());
+  ds.Next();
+  EXPECT_TRUE(ds.Eof());
+  EXPECT_EQ(ds.FieldByName("Name").AsString(), "Cid");
+  ds.SetRecNo(2);
+  EXPECT_EQ(ds.FieldByName("name").AsString(), "Bo");
+  // Out of range: fails and the cursor stays.
+  for (int bad : {0, 4, -1}) {
+    EXPECT_THROW(ds.SetRecNo(bad), EDatabaseError) << bad;
+    EXPECT_EQ(ds.RecNo(), 2);
+  }
+  ds.Prior();
+  ds.Prior();
+  EXPECT_TRUE(ds.Bof());
+  EXPECT_EQ(ds.RecNo(), 1);
+  EXPECT_EQ(ds.RecordCount(), 3);
+  ds.SetFilter("Id > 1");
+  ds.SetFiltered(true);
+  EXPECT_EQ(ds.RecordCount(), 2);
+  try {
+    ds.FieldByName("Missing");
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Field 'Missing' not found");
+  }
+}
+
+TEST(DataSetEditing, RequiredIsCheckedAfterBeforePostAndReadOnlyRefuses) {
+  TClientDataSet ds;
+  ds.SetName("Rows");
+  Fill(ds);
+  ds.Append();
+  ds.FieldByName("Name").SetAsString("Dan");
+  try {
+    ds.Post();
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Rows: Field 'Id' must have a value");
+  }
+  EXPECT_EQ(ds.State(), dsInsert);
+  ds.BeforePost = [](TDataSet* d) { d->FieldByName("Id").SetAsInteger(4); };
+  ds.Post();
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(ds.RecordCount(), 4);
+
+  // Setting a field outside edit mode fails; so does every change of a
+  // read-only dataset.
+  EXPECT_THROW(ds.FieldByName("Name").SetAsString("x"), EDatabaseError);
+  ds.ReadOnly = true;
+  for (const auto& op : std::vector<std::function<void()>>{[&] { ds.Edit(); }, [&] { ds.Insert(); },
+                                                            [&] { ds.Delete(); },
+                                                            [&] { ds.FieldByName("Name").SetAsString("x"); }}) {
+    try {
+      op();
+      FAIL();
+    } catch (const EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), "Rows: Cannot modify a read-only dataset");
+    }
+  }
+}
+
+TEST(DataSetControls, DisableControlsCounts) {
+  TClientDataSet ds;
+  ds.DisableControls();
+  ds.DisableControls();
+  ds.EnableControls();
+  EXPECT_TRUE(ds.ControlsDisabled());
+  ds.EnableControls();
+  EXPECT_FALSE(ds.ControlsDisabled());
+  ds.EnableControls();
+  ds.DisableControls();
+  EXPECT_TRUE(ds.ControlsDisabled());
+}
+
+TEST(DataSetFields, KindsFactoryAndExactMoney) {
+  EXPECT_NE(dynamic_cast<TStringField*>(CreateFieldOfType(ftString, 10).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TDataSetField*>(CreateFieldOfType(ftDataSet).get()), nullptr);
+  const auto plain = CreateFieldOfType(ftInteger);
+  EXPECT_EQ(plain->ProviderFlags(), (TProviderFlags{pfInUpdate, pfInWhere}));
+  EXPECT_TRUE(plain->Visible());
+
+  // Persistent fields: bound by name, plus a calculated, an internal-calc
+  // and a lookup field.
+  TClientDataSet names;
+  Fill(names);
+  TClientDataSet ds;
+  auto add = [&](const char* name, TFieldType type, TFieldKind kind) -> TField& {
+    TField& f = ds.AddField(CreateFieldOfType(type, 20));
+    f.SetFieldName(name);
+    f.SetFieldKind(kind);
+    return f;
+  };
+  add("Amount", ftBCD, fkData);
+  add("NameId", ftInteger, fkData);
+  add("Twice", ftBCD, fkCalculated);
+  add("Tenfold", ftInteger, fkInternalCalc);
+  TField& name = add("Name", ftString, fkLookup);
+  name.KeyFields = "NameId";
+  name.LookupDataSet = &names;
+  name.LookupKeyFields = "Id";
+  name.LookupResultField = "Name";
+  int calcs = 0;
+  ds.OnCalcFields = [&](TDataSet* d) {
+    ++calcs;
+    d->FieldByName("Twice").SetAsCurrency(Currency::FromRaw(d->FieldByName("Amount").AsCurrencyRaw() * 2));
+    d->FieldByName("Tenfold").SetAsInteger(d->FieldByName("NameId").IsNull() ? 0 : d->FieldByName("NameId").AsInteger() * 10);
+  };
+  ds.FieldDefs().Add("NameId", ftInteger);
+  ds.FieldDefs().Add("Amount", ftBCD, 19);
+  ds.CreateDataSet();
+  ds.Append();
+  ds.FieldByName("NameId").SetAsInteger(2);
+  ds.FieldByName("Amount").SetAsBCD("123456789012345.6789");
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName("Amount").AsBCD(), "123456789012345.6789");
+  EXPECT_EQ(ds.FieldByName("Amount").AsCurrencyRaw(), 1234567890123456789LL);
+  ds.Append();
+  ds.FieldByName("NameId").SetAsInteger(9);
+  ds.FieldByName("Amount").SetValue(Variant(Currency::FromRaw(-5)));
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName("Amount").AsBCD(), "-0.0005");
+  EXPECT_EQ(ds.FieldByName("Twice").AsCurrencyRaw(), -10);
+  EXPECT_TRUE(ds.FieldByName("Name").IsNull());  // no row 9
+  ds.First();
+  EXPECT_EQ(ds.FieldByName("Name").AsString(), "Bo");
+  EXPECT_EQ(ds.FieldByName("Tenfold").AsInteger(), 20);
+  // Internal-calc values live in the rows: they filter.
+  ds.SetFilter("Tenfold = 90");
+  ds.SetFiltered(true);
+  EXPECT_EQ(ds.RecordCount(), 1);
+  EXPECT_GT(calcs, 0);
+  EXPECT_THROW(ds.FieldByName("Twice").SetAsInteger(1), EDatabaseError);
+}
+
+}  // namespace
+}  // namespace mirvano
