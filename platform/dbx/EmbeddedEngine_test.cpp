@@ -240,7 +240,7 @@ TEST_F(EmbeddedEngineTest, CatalogueAnswersFromTheDatabase) {
     q.SQL().Add(sql);
     for (const auto& p : params) q.ParamByName(p.first).SetAsString(p.second);
     q.Open();
-    return q.Fields(0).Value().AsInt();
+    return q.Fields(0).AsLargeInt();
   };
   const std::string object =
       "/*TTDataSet.SQLObjectExists*/SELECT COUNT(*) FROM SysObjects WITH (NOLOCK) WHERE Name = :Name AND xtype = :Type";
