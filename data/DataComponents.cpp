@@ -901,11 +901,12 @@ bool TExtQuery::RecoverFromSqlError(const Exception& E, bool Value) {
 }
 
 void TExtQuery::SetProviderFlags() {
-  FProviderFlags.assign(FieldCount(), TProviderFlags());
   if (!FTableDef || !Active()) return;
+  for (size_t i = 0; i < FieldCount(); ++i)
+    if (Fields(i).DataType() != ftDataSet) Fields(i).SetProviderFlags(TProviderFlags());
   for (const TAttribute* a : *FTableDef) {
     if (!a->Original || a->DataType == ftDataSet) continue;
-    const TField* field = FindField(a->FieldName);
+    TField* field = FindField(a->FieldName);
     if (field == nullptr || field->DataType() == ftDataSet) continue;
     TProviderFlags flags;
     if (a->KeyField || SameText(a->FieldName, "AddressTypeNumber"))
@@ -913,13 +914,11 @@ void TExtQuery::SetProviderFlags() {
                                        : TProviderFlags{pfInUpdate, pfInWhere, pfInKey};
     else
       flags = TProviderFlags{pfInUpdate};
-    FProviderFlags[field->Index()] = flags;
+    field->SetProviderFlags(flags);
   }
 }
 
-TProviderFlags TExtQuery::ProviderFlags(const TField& AField) const {
-  return AField.Index() < FProviderFlags.size() ? FProviderFlags[AField.Index()] : TProviderFlags();
-}
+TProviderFlags TExtQuery::ProviderFlags(const TField& AField) const { return AField.ProviderFlags(); }
 
 // ---- TExtQuery: keys and reloading -------------------------------------------------
 

@@ -240,9 +240,10 @@ class TExtQuery : public TBaseQuery {
   // deadlock, 1200 lost connection, 1201 failed login; 0 or -1 otherwise by
   // whether the state is alive.
   int ClassifySqlError(const String& AMessage);
-  // Gives every table column its provider flags (keys in WHERE and key).
+  // Gives every table column its provider flags (keys in WHERE and key) on
+  // its field, where the provider reads them.
   void SetProviderFlags();
-  // The provider flags that the last open gave a field.
+  // The provider flags of a field.
   TProviderFlags ProviderFlags(const TField& AField) const;
 
   virtual void AddFields() { FieldsAdded = true; }
@@ -320,7 +321,6 @@ class TExtQuery : public TBaseQuery {
   int FOptionFast = 0;
   std::unique_ptr<TvxObserver> FClientObserver;
   bool FReconnectEnabled = true;
-  std::vector<TProviderFlags> FProviderFlags;
   // A statement set by the caller, and the text the last build left, so
   // that a rebuild starts again from the caller's text.
   String FCallerSQL;

@@ -219,6 +219,7 @@ TEST(DataSetControls, DisableControlsCounts) {
 TEST(DataSetFields, KindsFactoryAndExactMoney) {
   EXPECT_NE(dynamic_cast<TStringField*>(CreateFieldOfType(ftString, 10).get()), nullptr);
   EXPECT_NE(dynamic_cast<TDataSetField*>(CreateFieldOfType(ftDataSet).get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TBlobField*>(CreateFieldOfType(ftMemo).get())->DataType(), ftMemo);
   const auto plain = CreateFieldOfType(ftInteger);
   EXPECT_EQ(plain->ProviderFlags(), (TProviderFlags{pfInUpdate, pfInWhere}));
   EXPECT_TRUE(plain->Visible());

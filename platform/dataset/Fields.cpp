@@ -318,6 +318,13 @@ void TField::SetAsDateTime(TDateTime AValue) { SetValue(Variant::FromDateTime(AV
 
 std::unique_ptr<TField> CreateFieldOfType(TFieldType AType, int ASize) {
   if (AType == ftDataSet) return std::make_unique<TDataSetField>();
+  switch (AType) {
+    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftWideMemo: case ftTypedBinary:
+    case ftOraBlob: case ftOraClob:
+      return std::make_unique<TBlobField>(AType);
+    default:
+      break;
+  }
   if (IsTextType(AType)) {
     return std::make_unique<TStringField>(ASize, AType);
   }

@@ -181,6 +181,13 @@ class TStringField : public TField {
   MIRVANO_CLASS_NAME(TStringField)
 };
 
+// A blob, memo or graphic field: its value is the content's bytes.
+class TBlobField : public TField {
+ public:
+  explicit TBlobField(TFieldType AType = ftBlob) : TField(AType, 0) {}
+  MIRVANO_CLASS_NAME(TBlobField)
+};
+
 // A nested-dataset field: it holds no value of its own.
 class TDataSetField : public TField {
  public:
@@ -189,7 +196,8 @@ class TDataSetField : public TField {
 };
 
 // A new field of the class for a field type (TStringField for texts,
-// TDataSetField for nested datasets, TField otherwise), owned by nobody yet.
+// TBlobField for blobs, memos and graphics, TDataSetField for nested
+// datasets, TField otherwise), owned by nobody yet.
 std::unique_ptr<TField> CreateFieldOfType(TFieldType AType, int ASize = 0);
 
 }  // namespace mirvano
