@@ -105,7 +105,7 @@ bool TTDataSet::CopyBlob(TField& AFromField, TField& AToField) {
 
 bool TTDataSet::LoadFromBlob(TField* AField, TStream* Stream) {
   if (AField == nullptr || Stream == nullptr) return false;
-  const std::u16string text = Utf8ToUtf16(AField->IsNull() ? String() : AField->AsString());
+  const std::u16string text = Utf8ToUtf16(VarToStr(AField->Value()));
   std::vector<std::uint8_t> bytes;
   bytes.reserve(text.size() * 2);
   for (const char16_t unit : text) {
