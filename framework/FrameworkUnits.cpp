@@ -9,6 +9,7 @@
 #include "foundation/SystemKL.h"
 #include "foundation/WareTL.h"
 #include "data/DataComponents.h"
+#include "data/DataSetCL.h"
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
@@ -51,6 +52,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"CustomerKL", &CustomerKL::StartUp, &CustomerKL::ShutDown},
       {"TranslationTL", &TranslationTL::TUnitController::Initialization,
        &TranslationTL::TUnitController::Finalization},
+      {"DataSetCL", &DataSetCL::StartUp, &DataSetCL::ShutDown},
       {"FolioKL", &FolioKL::StartUp, &FolioKL::ShutDown},
       {"PersonelKL", &PersonelKL::StartUp, &PersonelKL::ShutDown},
       {"HotelSetupKL", &HotelSetupKL::StartUp, &HotelSetupKL::ShutDown},

@@ -61,6 +61,7 @@ MIRVANO_DECLARE_EXCEPTION(EIntOverflow, Exception);   // "Integer overflow"
 MIRVANO_DECLARE_EXCEPTION(EListError, Exception);     // list index out of bounds
 MIRVANO_DECLARE_EXCEPTION(EInvalidOp, Exception);     // invalid operation
 MIRVANO_DECLARE_EXCEPTION(EVariantError, Exception);  // invalid variant use
+MIRVANO_DECLARE_EXCEPTION(EInvalidCast, Exception);   // "Invalid class typecast"
 
 // Raises EAbstractError "Abstract Error": the stand-in for calling an
 // operation that has no implementation in the class of the object.
