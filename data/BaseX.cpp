@@ -1,6 +1,8 @@
 #include "data/BaseX.h"
 
 #include "foundation/SystemTL.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Text.h"
 
 namespace mirvano {
 
@@ -88,6 +90,62 @@ bool TBaseQuery::GetRowCount(int& RowCount) {
   query.Open();
   RowCount = query.Fields(0).AsInteger();
   return true;
+}
+
+// ---- TValidateDataSet ----
+
+namespace {
+constexpr int kDataSetNameSize = 64;
+constexpr int kFieldsSize = 255;
+}  // namespace
+
+TValidateDataSet::TValidateDataSet(TComponent* AOwner) : TClientDataSet(AOwner) {
+  FieldDefs().Add("DataSetName", ftString, kDataSetNameSize, true);
+  FieldDefs().Add("RecNo", ftInteger, 0, true);
+  FieldDefs().Add("ErrorCode", ftInteger, 0, true);
+  FieldDefs().Add("Fields", ftString, kFieldsSize, true);
+  CreateDataSet();
+}
+
+void TValidateDataSet::ErrorAdd(const String& ADataSetName, int ARecordNo, int AErrorCode, const String& AFields) {
+  if (ErrorExist(ADataSetName, ARecordNo, AErrorCode)) return;
+  Append();
+  try {
+    FieldByName("DataSetName").SetAsString(LeftStr(ADataSetName, kDataSetNameSize));
+    FieldByName("RecNo").SetAsInteger(ARecordNo);
+    FieldByName("ErrorCode").SetAsInteger(AErrorCode);
+    FieldByName("Fields").SetAsString(LeftStr(AFields, kFieldsSize));
+    Post();
+  } catch (...) {
+    Cancel();
+    throw;
+  }
+}
+
+bool TValidateDataSet::ErrorExist(const String& ADataSetName, int ARecordNo, int AErrorCode) {
+  return Locate("DataSetName;RecNo;ErrorCode", std::vector<Variant>{Variant(ADataSetName), Variant(ARecordNo), Variant(AErrorCode)});
+}
+
+bool TValidateDataSet::ErrorsExist(const String& ADataSetName, int ARecordNo) {
+  return Locate("DataSetName;RecNo", std::vector<Variant>{Variant(ADataSetName), Variant(ARecordNo)});
+}
+
+int TValidateDataSet::ErrorDeleteAll(const String& ADataSetName, int ARecordNo) {
+  // The name goes into the filter as a quoted text: its quotes are doubled,
+  // so that any name selects only its own records.
+  SetFilter("(DataSetName=" + QuotedStr(ADataSetName) + ") AND (RecNo=" + IntToStr(ARecordNo) + ")");
+  int count = 0;
+  try {
+    SetFiltered(true);
+    count = RecordCount();
+    First();
+    while (!Eof()) Delete();
+  } catch (...) {
+    SetFiltered(false);
+    throw;
+  }
+  SetFiltered(false);
+  return count;
 }
 
 }  // namespace mirvano

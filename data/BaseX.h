@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "data/DBState.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/Provider.h"
 #include "platform/dbx/SqlQuery.h"
 
@@ -96,5 +97,38 @@ class TBaseQuery : public TSQLQuery, public IState {
   TXState* FState = nullptr;
   bool FActive = false;
 };
+
+// The list of validation errors that models fill while they validate their
+// rows: one record a data set, record number and error code, with the names
+// of the fields concerned. Open and empty from construction.
+class TValidateDataSet : public TClientDataSet {
+ public:
+  // The fields "DataSetName" (text, 64), "RecNo", "ErrorCode" (integers) and
+  // "Fields" (text, 255), all required.
+  explicit TValidateDataSet(TComponent* AOwner = nullptr);
+  MIRVANO_CLASS_NAME(TValidateDataSet)
+
+  // The current record's values.
+  String DataSetName() const { return FieldByName("DataSetName").AsString(); }
+  int RecordNo() const { return FieldByName("RecNo").AsInteger(); }
+  int ErrorCode() const { return FieldByName("ErrorCode").AsInteger(); }
+  String Fields() const { return FieldByName("Fields").AsString(); }
+  using TClientDataSet::Fields;
+
+  // Appends and posts a record unless one with the same name, number and
+  // code exists. Texts longer than their field are stored cut to its size
+  // (in characters).
+  void ErrorAdd(const String& ADataSetName, int ARecordNo, int AErrorCode, const String& AFields);
+  // Whether a record with these values exists; the one found becomes current.
+  bool ErrorExist(const String& ADataSetName, int ARecordNo, int AErrorCode);
+  bool ErrorsExist(const String& ADataSetName, int ARecordNo);
+  // Deletes every record of that data set name and record number and answers
+  // how many there were. The list is unfiltered again afterwards.
+  int ErrorDeleteAll(const String& ADataSetName, int ARecordNo);
+};
+
+// The invalid-data handler of a model: called with a dataset and the list
+// of its errors when validation finds some.
+using THandleInvalidData = std::function<bool(TDataSet* DataSet, TValidateDataSet* ErrorDataSet)>;
 
 }  // namespace mirvano

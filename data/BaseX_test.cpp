@@ -4,6 +4,7 @@
 
 #include "data/DbAdaptDBX.h"
 #include "foundation/SystemTL.h"
+#include "platform/rtl/Text.h"
 #include "data/ScriptedStates_testutil.h"
 #include "platform/dbx/ScriptedServer_testutil.h"
 
@@ -106,6 +107,52 @@ TEST_F(BaseQueryTest, StartTransactionReconnectsADeadStateFirst) {
   Writable->RollBack();
   Writable->SetConnected(false);
   EXPECT_THROW(Writable->StartTransaction(), EBrokenConnectionException);  // no observer allows it
+}
+
+TEST(ValidateDataSetTest, KeepsOneRecordPerErrorAndDeletesByRecord) {
+  TValidateDataSet list;
+  EXPECT_TRUE(list.Active());
+  EXPECT_EQ(list.RecordCount(), 0);
+  for (const char* name : {"DataSetName", "RecNo", "ErrorCode", "Fields"})
+    EXPECT_TRUE(list.FieldByName(name).Required()) << name;
+
+  list.ErrorAdd("Setup", 1, 10, "A;B");
+  list.ErrorAdd("Setup", 1, 10, "other fields");  // the same error again: kept once
+  list.ErrorAdd("Setup", 1, 11, "C");
+  list.ErrorAdd("Setup", 2, 10, "D");
+  list.ErrorAdd("O'Brien", 1, 10, "E");
+  EXPECT_EQ(list.RecordCount(), 4);
+
+  EXPECT_TRUE(list.ErrorExist("Setup", 1, 11));
+  EXPECT_EQ(list.Fields(), "C");  // the record found is current
+  EXPECT_EQ(list.DataSetName(), "Setup");
+  EXPECT_EQ(list.RecordNo(), 1);
+  EXPECT_EQ(list.ErrorCode(), 11);
+  EXPECT_TRUE(list.ErrorExist("Setup", 1, 10));
+  EXPECT_EQ(list.Fields(), "A;B");
+  EXPECT_FALSE(list.ErrorExist("Setup", 3, 10));
+  EXPECT_TRUE(list.ErrorsExist("Setup", 2));
+  EXPECT_FALSE(list.ErrorsExist("setup", 4));
+
+  EXPECT_EQ(list.ErrorDeleteAll("Setup", 1), 2);
+  EXPECT_FALSE(list.Filtered());
+  EXPECT_EQ(list.RecordCount(), 2);
+  EXPECT_FALSE(list.ErrorsExist("Setup", 1));
+  EXPECT_TRUE(list.ErrorsExist("Setup", 2));
+  // A quote in the name selects only that name's records.
+  EXPECT_EQ(list.ErrorDeleteAll("O'Brien", 1), 1);
+  EXPECT_EQ(list.ErrorDeleteAll("Setup' OR 'x'='x", 2), 0);
+  EXPECT_EQ(list.RecordCount(), 1);
+  EXPECT_EQ(list.ErrorDeleteAll("Nobody", 1), 0);
+}
+
+TEST(ValidateDataSetTest, LongTextsAreStoredCutToTheirFields) {
+  TValidateDataSet list;
+  const String name = StringOfChar(U'\u00e5', 70);  // 70 characters, 140 bytes
+  list.ErrorAdd(name, 1, 1, String(300, 'f'));
+  list.First();
+  EXPECT_EQ(list.DataSetName(), StringOfChar(U'\u00e5', 64));
+  EXPECT_EQ(list.Fields(), String(255, 'f'));
 }
 
 }  // namespace

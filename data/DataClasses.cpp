@@ -1,5 +1,6 @@
 #include "data/DataClasses.h"
 
+#include "platform/dataset/DataSet.h"
 #include "platform/rtl/Format.h"
 
 namespace mirvano {
@@ -215,13 +216,19 @@ int TTableDef::Add(const TAttribute& AAttribute, const String& NewFieldName) {
 TAttribute* TTableDef::AddLookup(const String& AFieldName, TObject* LookupDataSet,
                                  const String& AKeyFieldNames, const String& ALookupKeyFieldNames,
                                  const String& ALookupResultFieldName) {
-  const auto* source = dynamic_cast<const ILookupFieldSource*>(LookupDataSet);
-  if (source == nullptr)
-    throw Exception("TTableDef.AddLookup: the lookup dataset of '" + AFieldName +
-                    "' cannot describe its fields");
   TFieldType dataType = ftUnknown;
   int size = 0;
-  source->GetLookupFieldDef(ALookupResultFieldName, dataType, size);
+  if (const auto* dataSet = dynamic_cast<const TDataSet*>(LookupDataSet)) {
+    const TField& field = dataSet->FieldByName(ALookupResultFieldName);
+    dataType = field.DataType();
+    size = field.Size();
+  } else {
+    const auto* source = dynamic_cast<const ILookupFieldSource*>(LookupDataSet);
+    if (source == nullptr)
+      throw Exception("TTableDef.AddLookup: the lookup dataset of '" + AFieldName +
+                      "' cannot describe its fields");
+    source->GetLookupFieldDef(ALookupResultFieldName, dataType, size);
+  }
   const int position = Add(AFieldName, dataType, size, false, true, false, 0, 0, AKeyFieldNames,
                            ALookupKeyFieldNames, kVirtualTable, ALookupResultFieldName);
   TAttribute* attr = Items(position);
@@ -324,5 +331,11 @@ TTableDef* TDatabaseDef::GetTableByName(const String& ATableName) const {
     if (SameDefName(table->TableName(), ATableName)) return table;
   return nullptr;
 }
+
+// ---- TEditStringField ----
+
+TEditStringField::TEditStringField(int ASize) : TStringField(ASize) { SetFieldKind(fkInternalCalc); }
+
+bool TEditStringField::CanModify() const { return FCanEdit || TStringField::CanModify(); }
 
 }  // namespace mirvano

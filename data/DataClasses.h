@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dataset/FieldTypes.h"
+#include "platform/dataset/Fields.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -142,8 +143,9 @@ void TObjectListOf<T>::CheckIndex(int AIndex) const {
 }
 
 // What AddLookup reads of a lookup dataset: the data type and size of one of
-// its fields. A dataset that serves lookups implements it; a name the
-// dataset does not have raises the dataset's field-not-found error.
+// its fields. A dataset (TDataSet) serves as it is; another object that
+// serves lookups implements this. A name the dataset does not have raises
+// the dataset's field-not-found error.
 class ILookupFieldSource {
  public:
   virtual ~ILookupFieldSource();
@@ -314,5 +316,24 @@ class TDatabaseDef : public TObjectListOf<TTableDef> {
 // quotes with its double quotes doubled; a list whose only item is empty
 // gives "".
 String DefCommaText(const TStrings& AValues);
+
+// A text field of client datasets that holds a value per row (internal
+// calculated) and can be written while CanEdit is True, also where the
+// dataset would not let such a field be changed.
+class TEditStringField : public TStringField {
+ public:
+  // Internal-calculated, CanEdit True. The dataset that takes the field
+  // (TDataSet::AddField) owns it.
+  explicit TEditStringField(int ASize = 20);
+  MIRVANO_CLASS_NAME(TEditStringField)
+
+  bool CanEdit() const { return FCanEdit; }
+  void SetCanEdit(bool AValue) { FCanEdit = AValue; }
+  // True while CanEdit is True; otherwise the field's own answer.
+  bool CanModify() const override;
+
+ private:
+  bool FCanEdit = true;
+};
 
 }  // namespace mirvano

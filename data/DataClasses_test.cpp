@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dataset/ClientDataSet.h"
+
 namespace mirvano {
 namespace {
 
@@ -262,6 +264,74 @@ TEST_F(TableDefTest, AddLookupTakesTypeFromTheDataSet) {
   EXPECT_THROW(def.AddLookup("Other", &lookupSet, "X", "Y", "Missing"), Exception);
   EXPECT_EQ(def.Exist("Other"), -1);
   EXPECT_EQ(def.Count(), 5);
+}
+
+TEST_F(TableDefTest, AddLookupReadsTheFieldOfAClientDataSet) {
+  TClientDataSet countries;
+  countries.FieldDefs().Add("PK", ftInteger);
+  countries.FieldDefs().Add("CountryName", ftString, 35);
+  countries.CreateDataSet();
+  TAttribute* lookup = def.AddLookup("CountryText", &countries, "CountryNumber", "PK", "countryname");
+  EXPECT_EQ(lookup->DataType, ftString);
+  EXPECT_EQ(lookup->FieldSize, 35);
+  EXPECT_EQ(lookup->BasicTab, &countries);
+  // The dataset's own error for a field it does not have; nothing added.
+  try {
+    def.AddLookup("Other", &countries, "X", "PK", "Missing");
+    FAIL() << "a missing result field was accepted";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "Field 'Missing' not found");
+  }
+  EXPECT_EQ(def.Exist("Other"), -1);
+}
+
+// An internal-calculated text field that can be written while CanEdit holds,
+// also in a dataset that would not let it be changed.
+TEST(EditStringFieldTest, CanEditOverridesTheDatasetsAnswer) {
+  TClientDataSet ds;
+  ds.FieldDefs().Add("Id", ftInteger);
+  auto owned = std::make_unique<TEditStringField>(25);
+  TEditStringField* page = owned.get();
+  EXPECT_EQ(page->FieldKind(), fkInternalCalc);
+  EXPECT_TRUE(page->CanEdit());
+  EXPECT_EQ(page->Size(), 25);
+  page->SetFieldName("PageName");
+  ds.AddField(std::move(owned));
+  TField& id = ds.AddField(CreateFieldOfType(ftInteger));
+  id.SetFieldName("Id");
+  ds.CreateDataSet();
+  ds.Append();
+  id.SetAsInteger(1);
+  ds.Post();
+  ds.Append();
+  id.SetAsInteger(2);
+  ds.Post();
+
+  // Written per row while the rows are edited.
+  ds.First();
+  ds.Edit();
+  page->SetAsString("Hotel");
+  ds.Post();
+  ds.Next();
+  EXPECT_TRUE(page->IsNull());
+  ds.First();
+  EXPECT_EQ(page->AsString(), "Hotel");
+
+  ds.ReadOnly = true;
+  EXPECT_TRUE(page->CanModify());
+  EXPECT_FALSE(id.CanModify());
+  page->SetCanEdit(false);
+  EXPECT_FALSE(page->CanModify());
+  ds.ReadOnly = false;
+  EXPECT_TRUE(page->CanModify());  // the dataset's own answer again
+  page->SetReadOnly(true);
+  EXPECT_FALSE(page->CanModify());
+  ds.Edit();
+  EXPECT_THROW(page->SetAsString("Front"), EDatabaseError);
+  page->SetCanEdit(true);
+  page->SetAsString("Front");
+  ds.Post();
+  EXPECT_EQ(page->AsString(), "Front");
 }
 
 TEST_F(TableDefTest, UnknownNamesRaiseThroughItemAndChangeNothing) {

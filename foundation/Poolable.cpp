@@ -154,6 +154,22 @@ void TPoolableCollection::Return(TPoolableItem* AItem) {
   if (AItem != nullptr && AItem->PoolMeta() != nullptr) AItem->PoolMeta()->SetInUse(false, String());
 }
 
+void TPoolableCollection::CheckCapacity(TPoolableItemClass APoolableItemClass, const TPoolMeta& APoolMeta,
+                                        const String& AMethod) const {
+  if (Count() < Capacity()) return;
+  String names;
+  for (int i = 0; i < Count(); ++i) {
+    TPoolableItem* item = Items(i);
+    if (APoolableItemClass != nullptr && !APoolableItemClass(item)) continue;
+    if (!names.empty()) names += ", ";
+    names += item->PoolMeta() != nullptr ? item->PoolMeta()->InstanceName() : String();
+  }
+  throw ERangeError(Format(
+      "%s.%s: Capacity range overflow: Capacity = %d. by PoolMetaClass = '%s' and item '%s'.\r"
+      "Items in pool collection: %s.",
+      {ClassName(), AMethod, Capacity(), APoolMeta.ClassName(), APoolMeta.InstanceName(), names}));
+}
+
 TPoolableItem* TPoolableCollection::Get(TPoolableItemClass APoolableItemClass,
                                         std::unique_ptr<TPoolMeta>& APoolMeta) {
   try {
@@ -166,19 +182,7 @@ TPoolableItem* TPoolableCollection::Get(TPoolableItemClass APoolableItemClass,
       APoolMeta.reset();
       return item;
     }
-    if (Count() >= Capacity()) {
-      String names;
-      for (int i = 0; i < Count(); ++i) {
-        TPoolableItem* item = Items(i);
-        if (APoolableItemClass != nullptr && !APoolableItemClass(item)) continue;
-        if (!names.empty()) names += ", ";
-        names += item->PoolMeta() != nullptr ? item->PoolMeta()->InstanceName() : String();
-      }
-      throw ERangeError(Format(
-          "%s.Get: Capacity range overflow: Capacity = %d. by PoolMetaClass = '%s' and item '%s'.\r"
-          "Items in pool collection: %s.",
-          {ClassName(), Capacity(), APoolMeta->ClassName(), APoolMeta->InstanceName(), names}));
-    }
+    CheckCapacity(APoolableItemClass, *APoolMeta, "Get");
     return nullptr;
   } catch (Exception& e) {
     APoolMeta.reset();

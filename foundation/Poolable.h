@@ -181,6 +181,11 @@ class TPoolableCollection : public TCollection {
   // descriptor (EMirvanoException), a reserved item or a full collection
   // (ERangeError).
   virtual TPoolableItem* Get(TPoolableItemClass APoolableItemClass, std::unique_ptr<TPoolMeta>& APoolMeta);
+  // The capacity check before an item for APoolMeta is made: a full
+  // collection raises ERangeError "<class>.<AMethod>: Capacity range
+  // overflow: ..." naming the items of class APoolableItemClass.
+  void CheckCapacity(TPoolableItemClass APoolableItemClass, const TPoolMeta& APoolMeta,
+                     const String& AMethod) const;
 
   TPoolableItem* Items(int index) const { return static_cast<TPoolableItem*>(TCollection::Items(index)); }
   bool Recyclable() const { return FRecyclable; }

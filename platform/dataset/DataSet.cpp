@@ -289,7 +289,8 @@ void TDataSet::SetFieldData(TField& AField, const TDbxValue& AValue) {
     if (!CanModify()) ReadOnlyError();
     DatabaseError("Dataset not in edit or insert mode", this);
   }
-  if (AField.FFieldKind != fkData || AField.FFieldNo < 0 || AField.ReadOnly())
+  if ((AField.FFieldKind != fkData && AField.FFieldKind != fkInternalCalc) || AField.FFieldNo < 0 ||
+      !AField.CanModify())
     DatabaseError("Field '" + AField.FieldName() + "' cannot be modified", this);
   const size_t no = static_cast<size_t>(AField.FFieldNo);
   if (FEditBuf.Values.size() <= no) FEditBuf.Values.resize(no + 1);

@@ -203,6 +203,40 @@ TEST(DataSetEditing, RequiredIsCheckedAfterBeforePostAndReadOnlyRefuses) {
   }
 }
 
+// Which fields take a value while a row is edited: data and internal-calc
+// fields that are not read-only, in a dataset that can be modified.
+TEST(DataSetEditing, FieldsAnswerWhetherTheyCanBeModified) {
+  TClientDataSet ds;
+  TField& id = ds.AddField(CreateFieldOfType(ftInteger));
+  id.SetFieldName("Id");
+  TField& note = ds.AddField(CreateFieldOfType(ftString, 10));
+  note.SetFieldName("Note");
+  note.SetFieldKind(fkInternalCalc);
+  TField& twice = ds.AddField(CreateFieldOfType(ftInteger));
+  twice.SetFieldName("Twice");
+  twice.SetFieldKind(fkCalculated);
+  ds.FieldDefs().Add("Id", ftInteger);
+  ds.CreateDataSet();
+  EXPECT_TRUE(id.CanModify());
+  EXPECT_TRUE(note.CanModify());
+  EXPECT_FALSE(twice.CanModify());
+  ds.Append();
+  id.SetAsInteger(1);
+  note.SetAsString("kept");
+  EXPECT_THROW(twice.SetAsInteger(2), EDatabaseError);
+  ds.Post();
+  EXPECT_EQ(note.AsString(), "kept");
+  id.SetReadOnly(true);
+  EXPECT_FALSE(id.CanModify());
+  ds.Edit();
+  EXPECT_THROW(id.SetAsInteger(5), EDatabaseError);
+  ds.Cancel();
+  id.SetReadOnly(false);
+  ds.ReadOnly = true;
+  EXPECT_FALSE(id.CanModify());
+  EXPECT_FALSE(note.CanModify());
+}
+
 TEST(DataSetControls, DisableControlsCounts) {
   TClientDataSet ds;
   ds.DisableControls();

@@ -304,6 +304,11 @@ int64_t TField::AsCurrencyRaw() const {
   return raw;
 }
 
+bool TField::CanModify() const {
+  return !FReadOnly && (FFieldKind == fkData || FFieldKind == fkInternalCalc) && FDataSet != nullptr &&
+         FDataSet->CanModify();
+}
+
 void TField::SetAsString(const String& AValue) {
   if ((FDataType == ftCurrency || FDataType == ftBCD || FDataType == ftFMTBcd) && DbxIsDecimalText(AValue))
     SetData(TDbxValue::FromDecimal(AValue));

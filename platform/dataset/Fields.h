@@ -92,6 +92,10 @@ class TField : public TObject {
   void SetVisible(bool AValue) { FVisible = AValue; }
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool AValue) { FReadOnly = AValue; }
+  // Whether the value may be written while the row is edited or inserted:
+  // a data or internal-calc field that is not read-only, of a dataset that
+  // can be modified. Field classes may answer otherwise.
+  virtual bool CanModify() const;
   TFieldKind FieldKind() const { return FFieldKind; }
   void SetFieldKind(TFieldKind AKind) { FFieldKind = AKind; }
   // How a provider writes the field back; in-update and in-where by default.

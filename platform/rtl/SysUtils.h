@@ -27,7 +27,10 @@ class TObject {
 };
 
 // Declares ClassName() for a class in its body: MIRVANO_CLASS_NAME(TFoo).
-#define MIRVANO_CLASS_NAME(Name) \
+// StaticClassName() answers the same name where a class is named without an
+// object of it (a class passed as a template argument).
+#define MIRVANO_CLASS_NAME(Name)                                  \
+  static ::mirvano::String StaticClassName() { return #Name; }    \
   ::mirvano::String ClassName() const override { return #Name; }
 
 // The base exception. Message() is what() as a String; handlers that add
