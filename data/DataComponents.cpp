@@ -538,11 +538,12 @@ void TExtQuery::SelectCount() {
 }
 
 int TExtQuery::Count() {
-  Close();
+  TDataSet& ds = ActiveDataset();
+  ds.Close();
   SelectCount();
-  Open();
-  if (IsEmpty()) return 0;
-  return Fields(0).AsInteger();
+  ds.Open();
+  if (ds.IsEmpty()) return 0;
+  return ds.Fields(0).AsInteger();
 }
 
 void TExtQuery::AddMappingField(const String& ALookUpField) {
@@ -1086,6 +1087,19 @@ void TExtQuery::Syncronize(TAttribute& A) {
     R = related->Client();
   }
   TDataSet& M = FClient != nullptr ? static_cast<TDataSet&>(*FClient) : *this;
+  // The controls of both stay still while the related rows change.
+  struct TControlsPause {
+    TDataSet& A;
+    TDataSet& B;
+    TControlsPause(TDataSet& AA, TDataSet& AB) : A(AA), B(AB) {
+      A.DisableControls();
+      B.DisableControls();
+    }
+    ~TControlsPause() {
+      A.EnableControls();
+      B.EnableControls();
+    }
+  } pause(*R, M);
 
   if (M.Active() && M.Eof()) {
     R->Close();

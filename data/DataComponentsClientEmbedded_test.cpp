@@ -24,6 +24,9 @@ class EmbeddedWriteTest : public ::testing::Test {
     testing::TDictionaryTables tables(Folder.File("hotel.db"));
     tables.Create({"Countries"});
     tables.Seed("Countries", {"CountryNumber", "CountryName"}, {{1, "Sverige"}, {2, "Norge"}});
+    // The units start after the tables are made: the table helper keeps the
+    // dictionary it first reads from.
+    Units = std::make_unique<TUnitsRunning>();
     std::ofstream(Folder.File("UserId.Sys")) << "[Database]\nServerName=(embedded)\nDatabaseName=hotel.db\n";
     User = TDbUserSys::Create(&Users, Folder.File("UserId.Sys"), ptNormal);
     State = std::make_unique<TMSQLConnection>(nullptr);
@@ -48,8 +51,13 @@ class EmbeddedWriteTest : public ::testing::Test {
     return rows;
   }
 
-  TUnitsRunning Units;
+  void TearDown() override {
+    State.reset();
+    Units.reset();
+  }
+
   testing::TTempFolder Folder;
+  std::unique_ptr<TUnitsRunning> Units;
   TDbUserCollection Users;
   TDbUser* User = nullptr;
   std::unique_ptr<TMSQLConnection> State;

@@ -478,6 +478,51 @@ TEST_F(ClientTest, AutoFieldsAreMadeFromTheAttributes) {
   EXPECT_EQ(CreateField(&ds, "s", ftString, 10, false, true, false), small);
 }
 
+TEST_F(ClientTest, LookupAttributeGivesTheClientALookupField) {
+  auto countries = std::make_unique<TTableDef>(true);
+  countries->SetTableName("Countries");
+  countries->Add("CountryNumber", ftInteger, 0, true, true, true, 0, 0, "", "", "", "");
+  countries->Add("CountryName", ftString, 30, false, true, false, 0, 0, "", "", "", "");
+  auto lookup = Query(std::move(countries), Writable.get());
+  auto def = CustomerDef();
+  def->Add("CountryText", ftString, 30, false, true, false, 0, 0, "CountryNumber", "CountryNumber", "Countries",
+           "CountryName");
+  auto q = Query(std::move(def), Writable.get());
+  q->TableDef()->Items(3)->BasicTab = lookup.get();
+  EXPECT_EQ(q->GetLookupDataset("COUNTRIES"), lookup.get());
+  EXPECT_EQ(q->GetLookupDataset("Customer"), nullptr);
+  q->SetSelectMode({smParam, smAuto});
+  Server.On("dbo.Countries", TScriptedServer::Table({{"CountryNumber", ftInteger}, {"CountryName", ftString}},
+                                                    {{TDbxValue::FromInt(46), TDbxValue::FromText("Sverige")},
+                                                     {TDbxValue::FromInt(47), TDbxValue::FromText("Norge")}}));
+  Server.On("dbo.Customer", CustomerRows());
+  q->Open();
+  TBasicClient* client = q->Client();
+  ASSERT_EQ(client->FieldCount(), 4u);
+  EXPECT_EQ(client->Fields(3).FieldName(), "CountryText");
+  EXPECT_EQ(client->Fields(3).FieldKind(), fkLookup);
+  EXPECT_EQ(client->Fields(3).LookupDataSet, lookup->Client());
+  // The query itself gets the plain columns only.
+  EXPECT_EQ(q->FieldCount(), 3u);
+
+  // With smCustom only the lookup fields are made.
+  auto custom = Query(CustomerDef(), Writable.get());
+  custom->TableDef()->Add("CountryText", ftString, 30, false, true, false, 0, 0, "CountryNumber", "CountryNumber",
+                          "Countries", "CountryName");
+  custom->TableDef()->Items(3)->BasicTab = lookup.get();
+  custom->SetSelectMode({smParam, smAuto, smCustom});
+  custom->CreateCustomFields(true);
+  ASSERT_EQ(custom->Client()->FieldCount(), 1u);
+  EXPECT_EQ(custom->Client()->Fields(0).FieldKind(), fkLookup);
+  custom->TableDef()->Items(3)->BasicTab = nullptr;
+
+  lookup->Client()->Open();
+  client->Open();
+  EXPECT_EQ(client->FieldByName("CountryText").AsString(), "Sverige");
+  client->Next();
+  EXPECT_EQ(client->FieldByName("CountryText").AsString(), "Norge");
+}
+
 // ---- write statements --------------------------------------------------------------
 
 TEST_F(ClientTest, WriteStatementsAreBuiltFromTheAttributes) {
