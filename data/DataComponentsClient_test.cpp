@@ -523,6 +523,33 @@ TEST_F(ClientTest, LookupAttributeGivesTheClientALookupField) {
   EXPECT_EQ(client->FieldByName("CountryText").AsString(), "Norge");
 }
 
+TEST_F(ClientTest, DetailClientBindsToTheNestedFieldOfItsMaster) {
+  auto master = Query(CustomerDef(), Writable.get());
+  auto detail = Query(AddressDef(), Writable.get());
+  detail->SetName("Name");
+  Server.On("dbo.Customer", CustomerRows());
+  master->Client()->Open();
+  TDataSetFieldClient bound(detail.get());
+  bound.SetMasterFX(master.get());
+  // The master's field of that name is a plain column.
+  try {
+    bound.Open();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "TDataSetFieldClient..SetActive: Master Client doesn't have a TDataSetField.");
+  }
+  detail->SetName("");
+  try {
+    bound.Open();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "TDataSetFieldClient..SetActive: Client.Query doesn't have a component name.");
+  }
+  TComponent other(nullptr);
+  TDataSetFieldClient foreign(&other);
+  EXPECT_THROW(foreign.Query(), Exception);
+}
+
 // ---- write statements --------------------------------------------------------------
 
 TEST_F(ClientTest, WriteStatementsAreBuiltFromTheAttributes) {
