@@ -231,6 +231,20 @@ TExtQuery::TExtQuery(TComponent* AOwner, TXState* AState) : TBaseQuery(AOwner, A
 
 TExtQuery::~TExtQuery() {
   AfterScroll = nullptr;
+  // The client and its provider go before the query they read.
+  if (FClient != nullptr) {
+    FClient->OnClientActive = nullptr;
+    FClient->OnNewRecord = nullptr;
+    TBasicClient* client = FClient;
+    FClient = nullptr;
+    delete client;
+  }
+  if (FProviderComponent != nullptr) {
+    TDataSetProvider* provider = FProviderComponent;
+    FProviderComponent = nullptr;
+    SetProvider(nullptr);
+    delete provider;
+  }
   FSelectSQL.reset();
   FWhereSQL.reset();
   if (FTableDef) {
@@ -385,7 +399,12 @@ int TExtQuery::CreateWhereSQL() {
   if (FExecSQLMode == esqlValues) {
     if (FTableDef)
       for (TAttribute* a : *FTableDef)
-        if (!a->FieldValue.IsNull()) CreateParamSQL(a->FieldName, a->DataType, a->FieldValue);
+        if (!a->FieldValue.IsNull()) {
+          String param = a->FieldName;
+          for (const auto& [column, setParam] : FSetParams)
+            if (column == a->FieldName) param = setParam;
+          CreateParamSQL(param, a->DataType, a->FieldValue);
+        }
     return 0;
   }
   if (FSelectMode.Contains(smNone)) {
@@ -519,11 +538,12 @@ void TExtQuery::SelectCount() {
 }
 
 int TExtQuery::Count() {
-  Close();
+  TDataSet& ds = ActiveDataset();
+  ds.Close();
   SelectCount();
-  Open();
-  if (IsEmpty()) return 0;
-  return Fields(0).AsInteger();
+  ds.Open();
+  if (ds.IsEmpty()) return 0;
+  return ds.Fields(0).AsInteger();
 }
 
 void TExtQuery::AddMappingField(const String& ALookUpField) {
@@ -647,13 +667,17 @@ TAttribute& TExtQuery::CheckedItem(const String& F) const { return *FTableDef->G
 // ---- TExtQuery: typed access ----------------------------------------------------
 
 Variant TExtQuery::GetValues(const String& F) {
-  if (Active()) return FieldByName(F).Value();
+  if (CurrentActive()) return ActiveDataset().FieldByName(F).Value();
   if (FTableDef) return CheckedItem(F).FieldValue;
   return Variant::Unassigned();
 }
 
 void TExtQuery::SetValues(const String& F, const Variant& V) {
-  if (Active()) {
+  if (CurrentActive()) {
+    if (&ActiveDataset() != this) {
+      ActiveDataset().FieldByName(F).SetValue(V);
+      return;
+    }
     FieldByName(F);
     throw Exception(Name() + ": Cannot modify a read-only dataset");
   }
@@ -682,61 +706,61 @@ void TExtQuery::SetValues(const String& F, const Variant& V) {
 }
 
 String TExtQuery::GetAsString(const String& F) {
-  if (Active()) return FieldByName(F).AsString();
+  if (CurrentActive()) return ActiveDataset().FieldByName(F).AsString();
   return VarToStr(GetValues(F));
 }
 
 int TExtQuery::GetAsInteger(const String& F) {
-  if (Active()) return FieldByName(F).AsInteger();
+  if (CurrentActive()) return ActiveDataset().FieldByName(F).AsInteger();
   const Variant v = GetValues(F);
   return v.IsNull() ? 0 : v.AsInteger();
 }
 
 bool TExtQuery::GetAsBoolean(const String& F) {
-  if (Active()) return FieldByName(F).AsBoolean();
+  if (CurrentActive()) return ActiveDataset().FieldByName(F).AsBoolean();
   const Variant v = GetValues(F);
   return v.IsNull() ? false : v.AsBoolean();
 }
 
 Currency TExtQuery::GetAsCurrency(const String& F) {
-  if (Active()) return FieldByName(F).AsCurrency();
+  if (CurrentActive()) return ActiveDataset().FieldByName(F).AsCurrency();
   const Variant v = GetValues(F);
   return v.IsNull() ? Currency() : v.AsCurrency();
 }
 
 double TExtQuery::GetAsFloat(const String& F) {
-  if (Active()) return FieldByName(F).AsFloat();
+  if (CurrentActive()) return ActiveDataset().FieldByName(F).AsFloat();
   const Variant v = GetValues(F);
   return v.IsNull() ? 0.0 : v.AsDouble();
 }
 
 TDateTime TExtQuery::GetAsDateTime(const String& F) {
-  if (Active()) return FieldByName(F).AsDateTime();
+  if (CurrentActive()) return ActiveDataset().FieldByName(F).AsDateTime();
   return GetValues(F).AsDateTime();
 }
 
 TSQLTimeStamp TExtQuery::GetAsSQLTimeStamp(const String& F) {
-  if (Active()) return FieldByName(F).AsSQLTimeStamp();
+  if (CurrentActive()) return ActiveDataset().FieldByName(F).AsSQLTimeStamp();
   return DbxDecodeDateTime(GetValues(F).AsDateTime());
 }
 
 TField* TExtQuery::GetAsBlob(const String& F) {
-  if (Active()) return &FieldByName(F);
+  if (CurrentActive()) return &ActiveDataset().FieldByName(F);
   return nullptr;
 }
 
 bool TExtQuery::GetIsNull(const String& F) {
-  if (Active()) return FieldByName(F).IsNull();
+  if (CurrentActive()) return ActiveDataset().FieldByName(F).IsNull();
   return GetValues(F).IsNull();
 }
 
 void TExtQuery::SetAsString(const String& F, const String& V) {
-  if (!Active() && FTableDef) StoreOperator(CheckedItem(F), TOperatorInWhereSet{oiwEquals});
+  if (!CurrentActive() && FTableDef) StoreOperator(CheckedItem(F), TOperatorInWhereSet{oiwEquals});
   SetValues(F, Variant(V));
 }
 
 void TExtQuery::SetAsCSV(const String& F, const String& V) {
-  if (!Active() && FTableDef) StoreOperator(CheckedItem(F), TOperatorInWhereSet{oiwIN});
+  if (!CurrentActive() && FTableDef) StoreOperator(CheckedItem(F), TOperatorInWhereSet{oiwIN});
   SetValues(F, Variant(V));
 }
 
@@ -756,19 +780,23 @@ void TExtQuery::SetAsSQLTimeStamp(const String& F, const TSQLTimeStamp& V) {
 }
 
 void TExtQuery::SetAsBlob(const String& F, const TField* V) {
-  if (!Active() || V == nullptr) return;
+  if (!CurrentActive() || V == nullptr) return;
+  if (&ActiveDataset() != this) {
+    ActiveDataset().FieldByName(F).SetData(V->Data());
+    return;
+  }
   FieldByName(F);
   throw Exception(Name() + ": Cannot modify a read-only dataset");
 }
 
 TNullInWhere TExtQuery::GetAsNULL(const String& F) {
-  if (Active() || !FTableDef) return niwNone;
+  if (CurrentActive() || !FTableDef) return niwNone;
   return CheckedItem(F).FieldNull;
 }
 
 void TExtQuery::SetAsNULL(const String& F, TNullInWhere V) {
   if (!FTableDef) return;
-  if (Active())
+  if (CurrentActive())
     throw Exception(Format("%s.SetAsNULL (%s table, %s field does not exist.", {ClassName(), FTableDef->TableName(), F}));
   TAttribute& a = CheckedItem(F);
   if (a.FieldNull == V) return;
@@ -777,46 +805,51 @@ void TExtQuery::SetAsNULL(const String& F, TNullInWhere V) {
 }
 
 TOperatorInWhereSet TExtQuery::GetOperator(const String& F) {
-  if (Active()) return TOperatorInWhereSet{oiwEquals};
+  if (CurrentActive()) return TOperatorInWhereSet{oiwEquals};
   if (!FTableDef) return TOperatorInWhereSet();
   return CheckedItem(F).FieldOperator;
 }
 
 void TExtQuery::SetOperator(const String& F, TOperatorInWhereSet V) {
   if (!FTableDef) return;
-  if (Active())
+  if (CurrentActive())
     throw Exception(
         Format("%s.SetOperator (%s table, %s field does not exist.", {ClassName(), FTableDef->TableName(), F}));
   StoreOperator(CheckedItem(F), V);
 }
 
-bool TExtQuery::FieldExist(const String& AFieldName) const { return FindField(AFieldName) != nullptr; }
+bool TExtQuery::FieldExist(const String& AFieldName) const {
+  const TDataSet& current = FClient != nullptr && FClient->Active() ? static_cast<const TDataSet&>(*FClient) : *this;
+  return current.FindField(AFieldName) != nullptr;
+}
 
 int TExtQuery::GetMaxInt(const String& F) {
-  if (!Active()) return -1;
-  TField& field = FieldByName(F);
-  const int here = RecNo();
+  TDataSet& ds = ActiveDataset();
+  if (ds.State() != dsBrowse) return -1;
+  TField& field = ds.FieldByName(F);
+  const int here = ds.RecNo();
   int result = 0;
   {
-    TScrollPause pause(*this);
-    for (First(); !Eof(); Next()) {
+    TScrollPause pause(ds);
+    for (ds.First(); !ds.Eof(); ds.Next()) {
       const int v = field.IsNull() ? 0 : field.AsInteger();
       if (v > result) result = v;
     }
-    GoToRecNo(*this, here);
+    GoToRecNo(ds, here);
   }
   return result;
 }
 
 bool TExtQuery::GetDSFieldCSV(const String& AFieldName, String& ACSV) {
-  if (!Active() || IsEmpty()) return false;
-  TField& field = FieldByName(AFieldName);
-  First();
+  TDataSet& ds = ActiveDataset();
+  if (!ds.Active() || ds.IsEmpty()) return false;
+  TField& field = ds.FieldByName(AFieldName);
+  ds.First();
   ACSV += "(" + field.AsString();
-  Next();
-  while (!Eof()) {
+  ds.Next();
+  while (!ds.Eof()) {
     ACSV += "," + field.AsString();
-    Next();
+    ds.Next();
   }
   ACSV += ")";
   return false;
@@ -833,12 +866,13 @@ bool TExtQuery::Open(TSQLTableHintSet AHintSet) {
 void TExtQuery::ActivateDataSet(bool Value) { TBaseQuery::SetActive(Value); }
 
 void TExtQuery::SetActive(bool Value) {
-  SetActiveExt(Value);
+  if (FClient == nullptr) SetActiveExt(Value);
   if (Value && !Active()) {
     if (!FieldsAdded) AddFields();
     CreateSQL();
     // A new statement text closes the query on its way, which clears the flag.
-    SetActiveExt(Value);
+    if (FClient == nullptr) SetActiveExt(Value);
+    CreateCustomFields(false);
   }
   try {
     ActivateDataSet(Value);
@@ -936,12 +970,21 @@ String TExtQuery::GetPrimaryKey(int AIndex) {
   return String();
 }
 
-void TExtQuery::ReloadDataset(int AKeyValue1, int AKeyValue2, bool /*UseClient*/) {
-  Close();
-  Open();
+void TExtQuery::ReloadDataset(int AKeyValue1, int AKeyValue2, bool UseClient) {
+  if (UseClient) Client()->Close();
+  TDataSet& D = FClient != nullptr ? static_cast<TDataSet&>(*FClient) : *this;
+  D.Close();
+  D.Open();
   if (!FTableDef || AKeyValue1 < 0) return;
   if (AKeyValue2 < 0 && AKeyValue1 == 0) {
-    First();
+    D.First();
+    return;
+  }
+  if (&D == FClient) {
+    if (AKeyValue2 < 0)
+      D.Locate(GetPrimaryKey(0), Variant(AKeyValue1));
+    else
+      D.Locate(GetPrimaryKey(0) + ";" + GetPrimaryKey(1), std::vector<Variant>{Variant(AKeyValue1), Variant(AKeyValue2)});
     return;
   }
   std::vector<std::pair<TField*, Variant>> keys;
@@ -1036,18 +1079,38 @@ void TExtQuery::Syncronize(TAttribute& A) {
   if (A.Visible || A.BasicTab == nullptr) return;
   auto* related = dynamic_cast<TExtQuery*>(A.BasicTab);
   if (related == nullptr) return;
-  TDataSet& M = *this;
+  // The related rows are those of its client when it has one (its pending
+  // changes are written first); the master rows those of this client.
+  TDataSet* R = related;
+  if (related->HasClient()) {
+    if (related->Client()->ChangeCount() > 0) related->Client()->ExtApplyUpdates();
+    R = related->Client();
+  }
+  TDataSet& M = FClient != nullptr ? static_cast<TDataSet&>(*FClient) : *this;
+  // The controls of both stay still while the related rows change.
+  struct TControlsPause {
+    TDataSet& A;
+    TDataSet& B;
+    TControlsPause(TDataSet& AA, TDataSet& AB) : A(AA), B(AB) {
+      A.DisableControls();
+      B.DisableControls();
+    }
+    ~TControlsPause() {
+      A.EnableControls();
+      B.EnableControls();
+    }
+  } pause(*R, M);
 
   if (M.Active() && M.Eof()) {
-    related->Close();
+    R->Close();
     FClosedBySync = true;
     A.Syncronized = !FAutoSync;
     return;
   }
   bool reopen = false;
-  if (related->Active()) {
+  if (R->Active()) {
     reopen = true;
-    related->Close();
+    R->Close();
   } else if (FClosedBySync) {
     reopen = true;
     FClosedBySync = false;
@@ -1097,7 +1160,7 @@ void TExtQuery::Syncronize(TAttribute& A) {
   }
   // The related statement follows its new criteria.
   related->MarkSqlChanged();
-  if (reopen) related->Open();
+  if (reopen) R->Open();
   A.Syncronized = !FAutoSync;
 }
 

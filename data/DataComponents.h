@@ -16,6 +16,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <utility>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "data/DataClasses.h"
 #include "foundation/EnumSet.h"
 #include "foundation/vxObserver.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/ProviderFlags.h"
 #include "platform/dbx/SqlStoredProc.h"
 #include "platform/rtl/Classes.h"
@@ -112,6 +115,151 @@ class TFieldNames : public TCollection {
 // precision) and sets the amount as SetParamAsCurrency does.
 void SetParamAsCurrency(TParam& AParam, Currency AValue);
 void SetParamAsFloat(TParam& AParam, double AValue);
+
+// ---- client datasets ------------------------------------------------------
+
+// The events that a TBasicClient broadcasts through its EventSubject, with
+// the client as data. Each is sent after the dataset's own handler ran,
+// except ceBeforeCancel, which is sent before the cancel happens.
+enum TClientEvent : int {
+  ceAfterCancel = 1,
+  ceAfterClose,
+  ceAfterDelete,
+  ceAfterEdit,
+  ceAfterInsert,
+  ceAfterOpen,
+  ceAfterPost,
+  ceAfterRefresh,
+  ceAfterScroll,
+  ceBeforeCancel,
+  ceBeforeClose,
+  ceBeforeDelete,
+  ceBeforeEdit,
+  ceBeforeInsert,
+  ceBeforeOpen,
+  ceBeforePost,
+  ceBeforeRefresh,
+  ceBeforeScroll,
+  ceCalcFields,
+  ceNewRecord,
+  ceFieldsCreated
+};
+
+// A client dataset that can bind itself to the nested-dataset field of its
+// master query's client: when it opens with a master set, it binds to the
+// master client's field named after its own query.
+class TDataSetFieldClient : public TClientDataSet {
+ public:
+  explicit TDataSetFieldClient(TComponent* AOwner);
+  MIRVANO_CLASS_NAME(TDataSetFieldClient)
+
+  TExtQuery* MasterFX() const { return FMasterFX; }
+  void SetMasterFX(TExtQuery* AValue) { FMasterFX = AValue; }
+  // The owner as an extended query; another owner raises "Invalid class
+  // typecast".
+  TExtQuery* Query() const;
+  // The nested-dataset field bound to (null when none).
+  TDataSetField* DataSetField() const { return FDataSetField; }
+  virtual void SetDataSetField(TDataSetField* Value);
+
+  void SetActive(bool Value) override;
+
+ private:
+  TExtQuery* FMasterFX = nullptr;  // not owned
+  bool FSettingDataSetField = false;
+  TDataSetField* FDataSetField = nullptr;  // not owned
+};
+
+// The client dataset of an extended query: rows browsed and edited in memory
+// and written back through the query's provider. Every dataset event is
+// broadcast as a TClientEvent. Applying refuses the shared read-only state,
+// reports a failing row with the criteria and statements involved, and
+// applies once more after reconnecting a connection that died outside a
+// transaction; a lost connection never discards a pending change.
+class TBasicClient : public TDataSetFieldClient {
+ public:
+  using TClientActiveEvent = std::function<void(TObject* Sender)>;
+
+  explicit TBasicClient(TComponent* AOwner);
+  // Closes (still broadcasting), then frees the subject.
+  ~TBasicClient() override;
+  MIRVANO_CLASS_NAME(TBasicClient)
+
+  TvxSubject* EventSubject() const { return FEventSubject.get(); }
+  // A failed row makes ApplyUpdates raise; True after construction.
+  bool ReRaiseReconcileError() const { return FReRaiseReconcileError; }
+  void SetReRaiseReconcileError(bool AValue) { FReRaiseReconcileError = AValue; }
+  // The message of the last row that failed while applying.
+  const String& ReconciledError() const { return FReconciledError; }
+  // Fired after every opening and closing.
+  TClientActiveEvent OnClientActive;
+
+  // Closing clears the index name first.
+  void SetActive(bool Value) override;
+  // Writes the pending changes (MaxErrors is not passed on: the first
+  // failing row stops the apply). Answers the number of failed rows.
+  int ApplyUpdates(int MaxErrors) override;
+  bool ExtApplyUpdates() { return ApplyUpdates(0) == 0; }
+  // Posts a row being edited; RecErrCount := the pending changes, or the
+  // failed rows when some failed. True when all applied.
+  bool ExtApplyUpdates(int& RecErrCount);
+  // Posts a row being edited; whether changes are pending (False closed).
+  bool UpdatesPending();
+  // The field definitions from the owning query's statement (built first
+  // with DoCreateSQL), and a field for each; then ceFieldsCreated.
+  void CreateFieldDefs(bool DoCreateSQL);
+  // A copy of a client dataset's field definitions and rows; anything else
+  // raises "Cannot assign".
+  virtual void Assign(TObject* Source);
+  // Deletes every row with the controls disabled meanwhile.
+  void DeleteAll();
+  // Goes to row ARecNo; False on an empty dataset; raises when the row is
+  // not there.
+  bool LocateByRecNo(int ARecNo, const String& AFunction);
+  // The field's values of all rows joined with ","; empty when closed.
+  String GetValuesAsCSV(const String& AFieldName);
+
+ protected:
+  void DoAfterCancel() override;
+  void DoAfterClose() override;
+  void DoAfterDelete() override;
+  void DoAfterEdit() override;
+  void DoAfterInsert() override;
+  void DoAfterOpen() override;
+  void DoAfterPost() override;
+  void DoAfterRefresh() override;
+  void DoAfterScroll() override;
+  void DoBeforeCancel() override;
+  void DoBeforeClose() override;
+  void DoBeforeDelete() override;
+  void DoBeforeEdit() override;
+  void DoBeforeInsert() override;
+  void DoBeforeOpen() override;
+  void DoBeforePost() override;
+  void DoBeforeRefresh() override;
+  void DoBeforeScroll() override;
+  void DoOnCalcFields() override;
+  void DoOnNewRecord() override;
+
+ private:
+  void Broadcast(int ACode);
+  void ReconcileError(const Exception& E, TReconcileAction& Action);
+
+  std::unique_ptr<TvxSubject> FEventSubject;
+  String FReconciledError;
+  bool FReRaiseReconcileError = true;
+};
+
+// A field of the dataset for an attribute type, named AFieldName (an
+// existing field of that name is reused). Raises "DataComponents.CreateField:
+// ..." for types without a field class.
+TField* CreateField(TDataSet* ADataSet, const String& AFieldName, TFieldType ADataType, int ASize, bool ARequired,
+                    bool AVisible, bool AKeyField);
+// A lookup field; a size of -666 takes the size of the lookup dataset's
+// result column.
+TField* CreateLookupField(TDataSet* ADataSet, const String& AFieldName, TFieldType ADataType,
+                          const String& AKeyFields, TDataSet* ALookupDataSet, const String& ALookupKeyFields,
+                          const String& ALookupResultField, bool ARequired, int ASize);
 
 
 class TExtQuery : public TBaseQuery {
@@ -224,9 +372,11 @@ class TExtQuery : public TBaseQuery {
 
   // ---- opening ------------------------------------------------------------
 
-  // The current dataset: the query itself (the client dataset comes with
-  // the client engine).
-  TDataSet& ActiveDataset() { return *this; }
+  // The current dataset: the client when it exists and is open, else the
+  // query itself.
+  TDataSet& ActiveDataset();
+  // Whether the current dataset is open.
+  bool CurrentActive();
   // Opens with AHintSet; False when the recovery had to drop the row lock.
   bool Open(TSQLTableHintSet AHintSet);
   void Open() { SetActive(true); }
@@ -275,6 +425,48 @@ class TExtQuery : public TBaseQuery {
   virtual void ClientObserverUpdate(TvxObserver* /*Sender*/, int /*Msg*/, void* /*Data*/) {}
   TvxObserver* ClientObserver() const { return FClientObserver.get(); }
 
+  // ---- client dataset -----------------------------------------------------
+
+  // The client dataset, made with its provider on first use.
+  TBasicClient* Client();
+  bool HasClient() const { return FClient != nullptr; }
+  // Whether the client exists and holds pending changes (a row being
+  // edited is posted first).
+  bool Modified();
+  // Fired with the query when its client has been made.
+  TNotifyEvent AfterClientCreated;
+  virtual void DoAfterClientCreated(TDataSet* ADataSet);
+  // With smAuto: persistent fields (and lookup fields) from the attributes,
+  // on the client and, unless ClientOnly, on the query; then the client
+  // broadcasts ceFieldsCreated.
+  virtual void CreateCustomFields(bool ClientOnly);
+  // The related dataset of the first attribute whose related query is on
+  // ATableName; null when none.
+  TExtQuery* GetLookupDataset(const String& ATableName);
+  const String& AutoIncFieldName() const { return FAutoIncFieldName; }
+
+  // ---- write statements -----------------------------------------------------
+
+  // On the open client (or open query) these act on the current row; on a
+  // closed query they mark the write statement that ExecSQL builds: Delete
+  // and Edit build their WHERE conditions from the criteria now (Edit then
+  // clears the criteria so that the next values are the values to write).
+  virtual void Delete();
+  virtual void Insert();
+  virtual void Edit();
+  virtual void Append();
+  void Post();
+  // Builds the pending write statement and runs it; refuses the shared
+  // read-only state. With ADoReset the query is reset afterwards, also when
+  // the statement fails. Answers the rows affected.
+  virtual int ExecSQL(bool ExecDirect, bool ADoReset);
+  void ExecSQLBuild(TExecSQLMode AMode);
+  // An empty, closed query: no fields, no criteria, no statement.
+  void Reset();
+  // The identity of the last insert on this query's connection (pending
+  // client changes are applied first); True when above 0.
+  bool GetIdentity(int& IdentityValue);
+
  protected:
   // Names the component after its run-time class: the class name without a
   // leading "T" ("Dummy" when nothing is left), numbered from 1 when the
@@ -296,6 +488,12 @@ class TExtQuery : public TBaseQuery {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  friend class TBasicClient;
+  void SQLInsertBuild(const String& F);
+  void SQLUpdateBuild(const String& F);
+  void CreateProvider();
+  void ClientNewRecord();
+  TField* MakeAttributeField(TDataSet* ADataSet, const TAttribute& A);
   void RebuildOrderBy();
   // Build steps 2 to 4: conditions, custom lines, ORDER BY, OPTION.
   void BuildConditionsAndTail();
@@ -319,6 +517,10 @@ class TExtQuery : public TBaseQuery {
   TSQLTableHintSet FTableHintSet{sthNoLock};
   TSelectModeSet FSelectMode{smParam};
   int FOptionFast = 0;
+  TBasicClient* FClient = nullptr;  // owned through the component tree
+  TDataSetProvider* FProviderComponent = nullptr;  // likewise
+  // SET parameters of an UPDATE whose column is also a criterion, by column.
+  std::vector<std::pair<String, String>> FSetParams;
   std::unique_ptr<TvxObserver> FClientObserver;
   bool FReconnectEnabled = true;
   // A statement set by the caller, and the text the last build left, so

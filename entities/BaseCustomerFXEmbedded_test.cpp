@@ -51,5 +51,46 @@ TEST_F(EmbeddedBaseEntityTest, OpensTheRowByItsNumberAndReadsItsColumns) {
   EXPECT_TRUE(e.Eof());
 }
 
+// A row written through the entity's write statements, then changed and
+// deleted by its number, each on a fresh entity as callers write.
+TEST_F(EmbeddedBaseEntityTest, InsertsUpdatesAndDeletesARow) {
+  {
+    TBaseCustomerFX e(nullptr, State.get());
+    e.Insert();
+    e.Properties()->SetCustomerNumber(18);
+    e.Properties()->SetLASTNAME("Cedar");
+    e.Properties()->SetCustomerTypeNumber(1);
+    e.Properties()->SetOnlineBookingAllowed(false);
+    e.Properties()->SetPaymentAtCheckin(false);
+    e.Properties()->SetPDFConversion(false);
+    e.Properties()->SetProvisionPostOnGuest(false);
+    EXPECT_EQ(e.ExecSQL(false, true), 1);
+  }
+  {
+    TBaseCustomerFX e(nullptr, State.get());
+    e.Properties()->SetCustomerNumber(18);
+    e.Edit();
+    e.Properties()->SetLASTNAME("Dal");
+    EXPECT_EQ(e.ExecSQL(false, true), 1);
+  }
+  {
+    TBaseCustomerFX e(nullptr, State.get());
+    e.Properties()->SetCustomerNumber(18);
+    e.Open();
+    ASSERT_FALSE(e.Eof());
+    EXPECT_EQ(e.Properties()->LASTNAME(), "Dal");
+  }
+  {
+    TBaseCustomerFX e(nullptr, State.get());
+    e.Properties()->SetCustomerNumber(16);
+    e.Delete();
+    EXPECT_EQ(e.ExecSQL(false, true), 1);
+    e.Open();
+    std::vector<int> numbers;
+    for (; !e.Eof(); e.Next()) numbers.push_back(e.Properties()->CustomerNumber());
+    EXPECT_EQ(numbers, (std::vector<int>{17, 18}));
+  }
+}
+
 }  // namespace
 }  // namespace mirvano
