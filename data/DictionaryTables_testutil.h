@@ -8,8 +8,8 @@
 // Seed fills the required columns that a test leaves out with zeros, so a
 // test names only the columns it is about.
 //
-// A table is looked up in the dictionary (MirvanoDef when the unit has
-// started, else a dictionary of the helper's own) and then in the tests'
+// A table is looked up in a dictionary of the helper's own (built as the
+// framework builds MirvanoDef) and then in the tests'
 // additions, data/testdata/dictionary_additions.tsv: tables the dictionary
 // lacks, written in the dictionary's own format (tools/dictionary.tsv).
 #pragma once
@@ -73,8 +73,9 @@ inline std::vector<std::unique_ptr<TTableDef>> ReadDictionaryFile(const std::str
 // The definition of a dictionary table or of a tests' addition; raises
 // Exception for a name that neither holds.
 inline const TTableDef& DictionaryTable(const String& AName) {
-  static const std::unique_ptr<TMirvanoDef> own(MirvanoDef == nullptr ? new TMirvanoDef(true) : nullptr);
-  const TDatabaseDef& dictionary = MirvanoDef != nullptr ? *MirvanoDef : *own;
+  // A dictionary of the helper's own: the framework's MirvanoDef comes and
+  // goes with the units, which tests start and stop at will.
+  static const TMirvanoDef dictionary(true);
   if (const TTableDef* table = dictionary.TableByName(AName)) return *table;
   static const std::vector<std::unique_ptr<TTableDef>> additions =
       ReadDictionaryFile(MIRVANO_SOURCE_DIR "/data/testdata/dictionary_additions.tsv");
