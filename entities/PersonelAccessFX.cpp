@@ -20,8 +20,6 @@ void TPersonelAccessFX::LoadAccessForUser(int AUserIDNumber) {
     return;
   }
   if (client->Active()) client->Close();
-  // Forget the loaded user first: a failed load leaves no rights loaded.
-  FUserIDNumber = -1;
   Properties()->SetUserIdNumber(AUserIDNumber);
   client->Open();
   FUserIDNumber = AUserIDNumber;
