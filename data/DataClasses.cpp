@@ -1,5 +1,7 @@
 #include "data/DataClasses.h"
 
+#include "foundation/FileLog.h"
+
 #include "platform/dataset/DataSet.h"
 #include "platform/rtl/Format.h"
 
@@ -259,7 +261,9 @@ String TTableDef::GetAssignedFieldValues() const {
     if (!attr->HasCriterion()) continue;
     result += attr->FieldName;
     result += '=';
-    if (!VarIsNull(attr->FieldValue))
+    if (IsSecretName(attr->FieldName))
+      result += "***";
+    else if (!VarIsNull(attr->FieldValue))
       result += VarToStr(attr->FieldValue);
     else
       result += DefCommaText(*attr->FieldValues);

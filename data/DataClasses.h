@@ -260,7 +260,8 @@ class TTableDef : public TObjectListOf<TAttribute> {
   String GetKeyFieldNames() const;
   // TableName + " params: " + one line "<name>=<value>;" CR LF for every
   // attribute with a criterion (see TAttribute::HasCriterion); a value list
-  // shows as comma text.
+  // shows as comma text. The value of a secret (IsSecretName: a password,
+  // a card's data) shows as "***".
   String GetAssignedFieldValues() const;
   // Clear(AFullClear) on every attribute and empties (keeps) their value lists.
   void ClearValues(bool AFullClear);

@@ -24,7 +24,8 @@ TLogSink* LogSink = nullptr;
 
 bool IsSecretName(const String& Name) {
   String n = LowerCase(Trim(Name));
-  return n.find("password") != String::npos || n == "pwd";
+  return n.find("password") != String::npos || n == "pwd" || n.find("passwd") != String::npos ||
+         n.find("cardstring") != String::npos || n.find("cardcode") != String::npos || n.find("cardno") != String::npos;
 }
 
 namespace {

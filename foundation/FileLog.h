@@ -105,7 +105,9 @@ void LogSetUserNumber(TLogSink* Sink, int UserNumber);
 // The text with the value of every "Password=" (and "PWD=") item, up to the
 // next ";" or line end, replaced by "***".
 String MaskPasswords(const String& Text);
-// Whether a parameter name names a secret (contains "password", or is "pwd").
+// Whether a parameter name names a secret: a password (contains "password"
+// or "passwd", or is "pwd") or the data of a card (contains "cardstring",
+// "cardcode" or "cardno").
 bool IsSecretName(const String& Name);
 
 namespace FileLog {

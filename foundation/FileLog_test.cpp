@@ -164,6 +164,18 @@ TEST(FileLogTest, PasswordsNeverGoOutInTheClear) {
   EXPECT_EQ(MaskPasswords("Password=\"a;b\""), "Password=***");
 }
 
+TEST(FileLogTest, CardDataNeverGoesOutInTheClear) {
+  TTestSink sink;
+  LogParams(&sink, letInfo, "LoginViaCard", "AModule;ALoginCardCode;CardString;FK_Card;Passwd",
+            {"Cashier", ";1234?", " ^77? ", "5", "pw"}, ppsBasic);
+  TParameterList& p = sink.Params(0);
+  EXPECT_EQ(p.ConstArray[0].AsText(), "Cashier");
+  EXPECT_EQ(p.ConstArray[1].AsText(), "***");
+  EXPECT_EQ(p.ConstArray[2].AsText(), "***");
+  EXPECT_EQ(p.ConstArray[3].AsText(), "5");
+  EXPECT_EQ(p.ConstArray[4].AsText(), "***");
+}
+
 TEST(FileLogTest, UserNumberGoesToTheWriter) {
   TTestSink sink;
   LogSetUserNumber(&sink, 5);  // no writer: nothing

@@ -21,6 +21,7 @@
 #include "entities/TranslationTL.h"
 #include "entities/LoginSMXCreation.h"
 #include "entities/NotificationSMX.h"
+#include "entities/PersonelAccessFX.h"
 
 namespace mirvano {
 
@@ -61,6 +62,8 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
+      {"PersonelAccessFX", &PersonelAccessFX::TUnitController::Initialization,
+       &PersonelAccessFX::TUnitController::Finalization},
   };
   return *units;
 }
