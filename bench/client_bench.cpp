@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -114,9 +115,11 @@ long StatusKb(const std::string& key) {
 
 void BM_FetchIntoClient(benchmark::State& st) {
   auto state = State();
-  // The peak before the first fetch of the run.
+  // The peak before the first fetch of the run, and the most the process
+  // grew while a client held the rows (the first fetch: later ones reuse
+  // the memory the earlier ones freed).
   static const long peakBefore = StatusKb("VmHWM");
-  long heldKb = 0;
+  static long heldKb = 0;
   for (auto _ : st) {
     const long rssBefore = StatusKb("VmRSS");
     auto q = Waregroups(state.get());
@@ -124,7 +127,7 @@ void BM_FetchIntoClient(benchmark::State& st) {
     client->Open();
     st.PauseTiming();
     if (client->RecordCount() != kRows) st.SkipWithError("unexpected row count");
-    heldKb = StatusKb("VmRSS") - rssBefore;
+    heldKb = std::max(heldKb, StatusKb("VmRSS") - rssBefore);
     q.reset();
     st.ResumeTiming();
   }
