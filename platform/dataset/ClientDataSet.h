@@ -94,6 +94,7 @@ class TClientDataSet : public TDataSet {
   void InternalRefresh() override;
   void CheckPost(const TRecordData& ARow, const TRecordData* AReplacing) override;
   void SortView(std::vector<TRecordPtr>& AView) const override;
+  bool ViewOrdered() const override { return !FIndexName.empty() || !FIndexFieldNames.empty(); }
   void Notification(TComponent* AComponent, TOperation AOperation) override;
 
  private:

@@ -134,6 +134,38 @@ TEST_F(ClientDataSetTest, IndexesOrderAndRefuseDuplicates) {
   EXPECT_EQ(Rows.ChangeCount(), 1);
 }
 
+// A posted edit keeps the view without an order or filter, and moves or drops
+// the row where the index or the filter asks for it.
+TEST_F(ClientDataSetTest, PostedEditKeepsTheViewOrMovesTheRow) {
+  Rows.Locate("Id", 1);
+  Rows.Edit();
+  Rows.FieldByName("Name").SetAsString("Zed");
+  Rows.Post();
+  EXPECT_EQ(Rows.RecNo(), 2);
+  EXPECT_EQ(Id(), 1);
+  Rows.Next();
+  EXPECT_EQ(Id(), 2);
+  EXPECT_EQ(Ids(Rows), (std::vector<int>{3, 1, 2, 4}));
+
+  Rows.SetIndexFieldNames("Name");
+  EXPECT_EQ(Ids(Rows), (std::vector<int>{4, 2, 3, 1}));
+  Rows.Locate("Id", 4);
+  Rows.Edit();
+  Rows.FieldByName("Name").SetAsString("Dan");
+  Rows.Post();
+  EXPECT_EQ(Rows.RecNo(), 3);
+  EXPECT_EQ(Ids(Rows), (std::vector<int>{2, 3, 4, 1}));
+
+  Rows.SetIndexFieldNames("");
+  Rows.SetFilter("Hotel = 1");
+  Rows.SetFiltered(true);
+  Rows.Locate("Id", 2);
+  Rows.Edit();
+  Rows.FieldByName("Hotel").SetAsInteger(2);
+  Rows.Post();
+  EXPECT_EQ(Ids(Rows), (std::vector<int>{3, 4}));
+}
+
 TEST_F(ClientDataSetTest, ClonesShareRowsWithTheirOwnCursorAndFilter) {
   Rows.Locate("Id", 2);
   TClientDataSet clone;

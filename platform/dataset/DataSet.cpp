@@ -542,6 +542,9 @@ void TDataSet::Post() {
     if (f->FFieldKind == fkData && f->Required() && RowValue(FEditBuf, *f).IsNull())
       DatabaseError("Field '" + f->FieldName() + "' must have a value", this);
   TRecordStore& store = *FStore;
+  // The view is up to date and holds the row being edited at the cursor.
+  const bool viewCurrent = FState == dsEdit && FViewValid && FViewGeneration == store.Generation &&
+                           FCur < FView.size() && FView[FCur] == FEditTarget;
   TRecordPtr target;
   if (FState == dsInsert) {
     CheckPost(FEditBuf, nullptr);
@@ -568,7 +571,16 @@ void TDataSet::Post() {
   FEditBuf = TRecordData();
   FEditTarget.reset();
   FModified = false;
-  Resync(target);
+  if (viewCurrent && !ViewOrdered() && RowVisible(*target)) {
+    // Only this row changed, in place, and it stays visible: without an
+    // order by values the view is the same, and need not be rebuilt (which
+    // would make editing many rows cost rows times edits).
+    FViewGeneration = store.Generation;
+    FEof = FBof = false;
+    RowChanged();
+  } else {
+    Resync(target);
+  }
   DoAfterPost();
 }
 

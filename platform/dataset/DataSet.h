@@ -202,6 +202,9 @@ class TDataSet : public TComponent {
   virtual void CheckPost(const TRecordData& /*ARow*/, const TRecordData* /*AReplacing*/) {}
   // Orders the visible rows; the base keeps the store's order.
   virtual void SortView(std::vector<TRecordPtr>& /*AView*/) const {}
+  // Whether SortView may order the rows by their values (an index is in
+  // use); without an order a changed row keeps its place in the view.
+  virtual bool ViewOrdered() const { return false; }
 
   void SetStore(std::shared_ptr<TRecordStore> AStore) { FStore = std::move(AStore); }
   void LoadRows(std::vector<std::vector<TDbxValue>>&& ARows);

@@ -86,7 +86,17 @@ void TDataSetProvider::GetData(TFieldDefs& AFieldDefs, std::vector<std::vector<T
     }
     ARows.clear();
     source.SyncView();
+    // A source opened here is closed again below and its rows are seen by no
+    // other dataset: when the fields are its columns in order, each row's
+    // values move over whole instead of being copied value by value.
+    bool wholeRows = opened && source.FStore.use_count() == 1;
+    for (size_t i = 0; i < fields.size() && wholeRows; ++i) wholeRows = fields[i]->FieldNo() == static_cast<int>(i);
+    ARows.reserve(source.FView.size());
     for (const TRecordPtr& row : source.FView) {
+      if (wholeRows && row->Values.size() == fields.size()) {
+        ARows.push_back(std::move(row->Values));
+        continue;
+      }
       std::vector<TDbxValue> values;
       values.reserve(fields.size());
       for (const TField* f : fields) values.push_back(source.RowValue(*row, *f));
