@@ -125,5 +125,29 @@ TEST(HotelSetupPages, PageAndPerHotelFlagGoBySettingName) {
   EXPECT_FALSE(THotelSetupFX::GetPerHotel("HotelName"));
 }
 
+// Rows of the deleted pages go, also two in a row; every other row gets its
+// page caption and per-hotel flag.
+TEST(HotelSetupPages, UpdatePageNameDeletesTheGivenPagesAndCaptionsTheRest) {
+  TUnitsRunning units;
+  TClientDataSet rows;
+  rows.FieldDefs().Add("SEARCHKEY", ftString, 60);
+  rows.FieldDefs().Add("PageName", ftString, 25);
+  rows.FieldDefs().Add("PerHotel", ftBoolean);
+  rows.CreateDataSet();
+  for (const char* key : {"ForceOnCashierID", "KitchenPrintTables", "HotelName", "SendEInvoiceAsTest", "JournalNo",
+                          "NoSuchKey"}) {
+    rows.Append();
+    rows.FieldByName("SEARCHKEY").SetAsString(key);
+    rows.Post();
+  }
+  THotelSetupFX::UpdatePageName(&rows, {tpnCashier, tpnBill});
+  std::vector<String> left;
+  for (rows.First(); !rows.Eof(); rows.Next())
+    left.push_back(rows.FieldByName("SEARCHKEY").AsString() + "/" + rows.FieldByName("PageName").AsString() + "/" +
+                   (rows.FieldByName("PerHotel").AsBoolean() ? "1" : "0"));
+  // Ordered by page caption now.
+  EXPECT_EQ(left, (std::vector<String>{"HotelName/Name & Address/0", "NoSuchKey/NotShown/0", "JournalNo/Statistic/1"}));
+}
+
 }  // namespace
 }  // namespace mirvano
