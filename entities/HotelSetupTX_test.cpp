@@ -53,11 +53,32 @@ class SettingsReadTest : public SettingsTest {
  protected:
   void Seed(testing::TDictionaryTables& ATables) override {
     ATables.Seed("HotelSetup", {"HotelSetUpNumber", "SEARCHKEY", "KeyValue"},
-                 {{1, "AllowBillEdit", "G"}, {2, "HotelName", ""}, {3, "CancelBillByCreditNote", ""}});
-    ATables.Seed("HotelSetupValue", {"PK_ValueNumber", "KeyValue"}, {{1, "H5"}});
-    ATables.Seed("HotelSetupValueXTab", {"HotelSetupNumber", "CustomerNumber", "FK_ValueNumber"}, {{1, 5, 1}});
+                 {{1, "AllowBillEdit", "G"},
+                  {2, "HotelName", ""},
+                  {3, "CancelBillByCreditNote", ""},
+                  {4, "CancelBillToday", "0"}});
+    ATables.Seed("HotelSetupValue", {"PK_ValueNumber", "KeyValue"}, {{1, "H5"}, {2, "0"}, {3, "X"}, {4, "Y"}});
+    ATables.Seed("HotelSetupValueXTab", {"HotelSetupNumber", "CustomerNumber", "FK_ValueNumber"},
+                 {{1, 5, 1}, {4, 5, 2}, {4, 7, 3}, {4, 9, 4}});
+  }
+  void TearDown() override {
+    SetHotelNumbersSource(nullptr);
+    SettingsTest::TearDown();
   }
 };
+
+// The first hotel whose value differs from the default; nothing is cached.
+TEST_F(SettingsReadTest, BreakOnFirstDiffDefaultAnswersTheFirstHotelThatDiffers) {
+  const struct {
+    std::vector<int> Hotels;
+    String Expected;
+  } cases[] = {{{5, 7, 9}, "X"}, {{9, 7}, "Y"}, {{5}, "0"}, {{}, ""}};
+  for (const auto& c : cases) {
+    SetHotelNumbersSource([&c] { return c.Hotels; });
+    EXPECT_EQ(THotelSetupTX::Setting(hsCancelBillToday, 0, {shoBreakOnFirstDiffDefault}), c.Expected);
+    EXPECT_EQ(Setting[hsCancelBillToday].Loaded, -1);
+  }
+}
 
 // A hotel's own value, else the stored global value, else the default.
 TEST_F(SettingsReadTest, ReadsFallBackFromHotelValueToGlobalValueToDefault) {
