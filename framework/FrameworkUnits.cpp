@@ -15,7 +15,9 @@
 #include "data/PoolableState.h"
 #include "entities/CustomerKL.h"
 #include "entities/FolioKL.h"
+#include "entities/HotelSetupFX.h"
 #include "entities/HotelSetupKL.h"
+#include "entities/HotelSetupMX.h"
 #include "entities/PersonelKL.h"
 #include "entities/ReportAutomationKL.h"
 #include "entities/TranslationTL.h"
@@ -60,6 +62,8 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
       {"PoolableState", &PoolableState::StartUp, nullptr},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
+      {"HotelSetupFX", nullptr, &HotelSetupFX::ShutDown},
+      {"HotelSetupMX", &HotelSetupMX::TUnitController::Initialization, &HotelSetupMX::TUnitController::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
       {"PersonelAccessFX", &PersonelAccessFX::TUnitController::Initialization,
