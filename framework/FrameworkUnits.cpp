@@ -13,6 +13,7 @@
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "entities/CountryFX.h"
 #include "entities/CustomerKL.h"
 #include "entities/FolioKL.h"
 #include "entities/HotelSetupKL.h"
@@ -59,6 +60,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
       {"PoolableState", &PoolableState::StartUp, nullptr},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
+      {"CountryFX", &CountryFX::TUnitController::Initialization, &CountryFX::TUnitController::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
   };
