@@ -13,6 +13,7 @@
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "entities/CountryFX.h"
 #include "entities/CustomerKL.h"
 #include "entities/FolioKL.h"
 #include "entities/HotelSetupFX.h"
@@ -62,12 +63,14 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DbAdaptDBX", &DbAdaptDBX::Initialization, &DbAdaptDBX::Finalization},
       {"PoolableState", &PoolableState::StartUp, nullptr},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
+      // The entity units, in the order of their unit controllers.
       {"HotelSetupFX", nullptr, &HotelSetupFX::ShutDown},
       {"HotelSetupMX", &HotelSetupMX::TUnitController::Initialization, &HotelSetupMX::TUnitController::Finalization},
-      {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
-      {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
       {"PersonelAccessFX", &PersonelAccessFX::TUnitController::Initialization,
        &PersonelAccessFX::TUnitController::Finalization},
+      {"CountryFX", &CountryFX::TUnitController::Initialization, &CountryFX::TUnitController::Finalization},
+      {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
+      {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
   };
   return *units;
 }
