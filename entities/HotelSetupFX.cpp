@@ -204,6 +204,20 @@ bool THotelSetupFX::Lock(TXState* State, bool Active, TSetting ASetting) {
   return gLockQuery->Open(TSQLTableHintSet{sthRowLock});
 }
 
+TDbProcess* THotelSetupFX::GetSetupLockTrace() {
+  if (gLockQuery == nullptr) return nullptr;
+  auto* trace = static_cast<TDbProcess*>(gLockQuery->FindComponent("SetupLockTrace"));
+  if (trace == nullptr) {
+    trace = new TDbProcess(gLockQuery, gLockQuery->State());
+    trace->SetName("SetupLockTrace");
+  }
+  if (trace->State() != gLockQuery->State()) {
+    trace->Close();
+    trace->SetState(gLockQuery->State());
+  }
+  return trace;
+}
+
 TTabPageName THotelSetupFX::GetPageName(const String& ASearchkey) {
   const std::optional<TSetting> s = SettingByName("hs" + ASearchkey);
   return s ? mirvano::Setting[*s].Tab : tpnNotShown;

@@ -10,6 +10,7 @@
 // refuses it); the temporary queries are freed before an operation returns.
 #pragma once
 
+#include "data/DBProcess.h"
 #include "data/DataComponents.h"
 #include "entities/BaseHotelSetupFX.h"
 #include "entities/BaseHotelSetupLogFX.h"
@@ -66,6 +67,10 @@ class THotelSetupFX : public TBaseHotelSetupFX {
   // lock was taken); otherwise releases a lock taken before (true). The lock
   // query is bound to the state given on every call.
   static bool Lock(TXState* State, bool Active, TSetting ASetting);
+  // The lock trace of the lock query: a process query on the lock query's
+  // state (owned by the lock query, bound anew on every call), with which a
+  // caller finds what blocks a lock; null when no lock query exists.
+  static TDbProcess* GetSetupLockTrace();
   // The page and the per-hotel flag of the setting named "hs" + ASearchkey
   // (without regard to case); tpnNotShown and false for no such setting.
   static TTabPageName GetPageName(const String& ASearchkey);

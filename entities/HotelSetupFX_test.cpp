@@ -86,7 +86,13 @@ TEST_F(StorageScriptedTest, TheLockQueryRunsOnTheStateOfEachCall) {
   Server.On("HotelSetup", EmptyHotelSetup());
   Server.ClearCalls();
   EXPECT_TRUE(THotelSetupFX::Lock(Writable.get(), true, hsHotelName));
+  TDbProcess* trace = THotelSetupFX::GetSetupLockTrace();
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(trace->State(), Writable.get());
   EXPECT_TRUE(THotelSetupFX::Lock(other.get(), true, hsHotelName));
+  // The trace follows the lock query to the state of the latest call.
+  EXPECT_EQ(THotelSetupFX::GetSetupLockTrace(), trace);
+  EXPECT_EQ(trace->State(), other.get());
   // The first state is gone: the lock query does not reach it again.
   Writable.reset();
   EXPECT_TRUE(THotelSetupFX::Lock(other.get(), false, hsHotelName));
