@@ -13,6 +13,7 @@
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "entities/CustomerFX.h"
 #include "entities/CustomerKL.h"
 #include "entities/FolioKL.h"
 #include "entities/HotelSetupKL.h"
@@ -61,6 +62,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
+      {"CustomerFX", &CustomerFX::TUnitController::Initialization, &CustomerFX::TUnitController::Finalization},
   };
   return *units;
 }
