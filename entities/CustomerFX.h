@@ -106,8 +106,7 @@ class TCustomerFX : public TBaseCustomerFX {
   // ---- class-level ------------------------------------------------------
 
   static TChosenTypeSet CSV2CustomerTypeSet(const String& ACSVStr);
-  // Mappings through the shared hotels; -1 (or 0 for the gift token and
-  // DIBS ids) and False when not found.
+  // Mappings through the shared hotels; -1 and False when not found.
   static bool GetCustomerNumberFromHotelNumber(int aHotelNumber, int& CustomerNumber);
   static bool GetHotelNumberFromCustomerNumber(int ACustomerHotelNumber, int& HotelNumber);
   static bool GetLocalGiftTokenNumberFromHotelNumber(int aHotelNumber, int& LocalGiftTokenNumber);
