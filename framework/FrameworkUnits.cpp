@@ -14,6 +14,7 @@
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
 #include "entities/CountryFX.h"
+#include "entities/CustomerFX.h"
 #include "entities/CustomerKL.h"
 #include "entities/FolioKL.h"
 #include "entities/HotelSetupFX.h"
@@ -64,6 +65,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"PoolableState", &PoolableState::StartUp, nullptr},
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
       // The entity units, in the order of their unit controllers.
+      {"CustomerFX", &CustomerFX::TUnitController::Initialization, &CustomerFX::TUnitController::Finalization},
       {"HotelSetupFX", nullptr, &HotelSetupFX::ShutDown},
       {"HotelSetupMX", &HotelSetupMX::TUnitController::Initialization, &HotelSetupMX::TUnitController::Finalization},
       {"PersonelAccessFX", &PersonelAccessFX::TUnitController::Initialization,
