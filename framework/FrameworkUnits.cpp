@@ -21,6 +21,7 @@
 #include "entities/TranslationTL.h"
 #include "entities/LoginSMXCreation.h"
 #include "entities/NotificationSMX.h"
+#include "entities/DepartmentFX.h"
 
 namespace mirvano {
 
@@ -61,6 +62,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"DataComponents", &DataComponents::Initialization, &DataComponents::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
+      {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
   };
   return *units;
 }
