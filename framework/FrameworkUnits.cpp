@@ -15,6 +15,7 @@
 #include "data/PoolableState.h"
 #include "entities/CountryFX.h"
 #include "entities/CustomerFX.h"
+#include "entities/DepartmentFX.h"
 #include "entities/CustomerKL.h"
 #include "entities/FolioKL.h"
 #include "entities/HotelSetupFX.h"
@@ -70,6 +71,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"HotelSetupMX", &HotelSetupMX::TUnitController::Initialization, &HotelSetupMX::TUnitController::Finalization},
       {"PersonelAccessFX", &PersonelAccessFX::TUnitController::Initialization,
        &PersonelAccessFX::TUnitController::Finalization},
+      {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
       {"CountryFX", &CountryFX::TUnitController::Initialization, &CountryFX::TUnitController::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
