@@ -135,9 +135,10 @@ void TDepartmentFX::OrderByDepartmentNumber(bool Value) {
 void TDepartmentFX::ClearWhereSQL() {
   WhereSQL().Clear();
   FLineParams.clear();
+  FHotelNumbersLine.clear();
 }
 
-void TDepartmentFX::AddIntegerInLine(const String& AColumn, const String& ACSV) {
+String TDepartmentFX::AddIntegerInLine(const String& AColumn, const String& ACSV) {
   const std::vector<String> items = CommaItems(ACSV);
   std::vector<int> values;
   for (const String& item : items) values.push_back(StrToInt(item));
@@ -149,7 +150,20 @@ void TDepartmentFX::AddIntegerInLine(const String& AColumn, const String& ACSV) 
     list += (i == 0 ? ":" : ",:") + name;
     FLineParams.emplace_back(name, values[i]);
   }
-  WhereSQL().Add("AND " + AColumn + " IN (" + list + ")");
+  const String line = "AND " + AColumn + " IN (" + list + ")";
+  WhereSQL().Add(line);
+  return line;
+}
+
+void TDepartmentFX::RemoveHotelNumbersLine() {
+  if (FHotelNumbersLine.empty()) return;
+  const int index = WhereSQL().IndexOf(FHotelNumbersLine);
+  if (index >= 0) WhereSQL().Delete(index);
+  std::erase_if(FLineParams, [&](const auto& param) {
+    return FHotelNumbersLine.find(":" + param.first + ",") != String::npos ||
+           FHotelNumbersLine.find(":" + param.first + ")") != String::npos;
+  });
+  FHotelNumbersLine.clear();
 }
 
 void TDepartmentFX::CreateSQL() {
@@ -159,7 +173,13 @@ void TDepartmentFX::CreateSQL() {
 }
 
 void TDepartmentFX::SetActive(bool Value) {
-  if (Value && !Active() && !FHotelNumbers.empty()) AddIntegerInLine("Departments.HotelNumber", FHotelNumbers);
+  // The restriction of the current HotelNumbers replaces the one of an
+  // earlier opening (added again, a changed list would end as the
+  // intersection of the old and the new one).
+  if (Value && !Active()) {
+    RemoveHotelNumbersLine();
+    if (!FHotelNumbers.empty()) FHotelNumbersLine = AddIntegerInLine("Departments.HotelNumber", FHotelNumbers);
+  }
   TBaseDepartmentsFX::SetActive(Value);
 }
 

@@ -173,8 +173,12 @@ class TDepartmentFX : public TBaseDepartmentsFX {
 
  private:
   // Adds the line "AND <column> IN (:p0,:p1,...)" with a parameter per item
-  // of the comma-separated ACSV, bound as an integer at every build.
-  void AddIntegerInLine(const String& AColumn, const String& ACSV);
+  // of the comma-separated ACSV, bound as an integer at every build; answers
+  // the line.
+  String AddIntegerInLine(const String& AColumn, const String& ACSV);
+  // Takes the line an earlier opening added for HotelNumbers out of the
+  // condition lines, with its parameters.
+  void RemoveHotelNumbersLine();
   // The flag's row in the shared instance's client by key; null when absent.
   static TField* SharedField(int APK_Department, const String& AFieldName);
 
@@ -184,6 +188,8 @@ class TDepartmentFX : public TBaseDepartmentsFX {
   // The integer parameters of the entity's own condition lines.
   std::vector<std::pair<String, int>> FLineParams;
   int FLineCount = 0;
+  // The condition line that HotelNumbers added at the last opening.
+  String FHotelNumbersLine;
 };
 
 namespace DepartmentFX {

@@ -192,8 +192,12 @@ TEST_F(EmbeddedDepartmentTest, SelectionsOpenForReal) {
     EXPECT_EQ(d.GetDepartmentList(), "139Z");
     d.Client()->Close();
     d.SetHotelNumbers("2");
-    d.Client()->Open();  // the earlier line still holds: hotels 1 and 2 and 2
+    d.Client()->Open();  // hotel 2 alone: the earlier restriction is replaced
     EXPECT_EQ(d.GetDepartmentList(), "Z");
+    d.Client()->Close();
+    d.SetHotelNumbers("1");
+    d.Client()->Open();  // not the intersection of hotel 2 and hotel 1
+    EXPECT_EQ(d.GetDepartmentList(), "139");
   }
   {
     TDepartmentFX d(nullptr);

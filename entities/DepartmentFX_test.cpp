@@ -143,11 +143,19 @@ TEST_F(DepartmentStatementTest, HotelListsAreBoundAsIntegerParameters) {
   EXPECT_EQ(Server.Calls().back().Params, (std::vector<TDbxValue>{TDbxValue::FromInt(3), TDbxValue::FromInt(4)}));
   d.Close();
 
-  // The hotel restriction joins the conditions at every opening.
+  // The hotel restriction joins the conditions; a new one replaces the
+  // restriction of the earlier opening instead of adding to it.
   d.SetHotelNumbers("5");
   d.Open();
   EXPECT_EQ(Server.Calls().back().Params,
             (std::vector<TDbxValue>{TDbxValue::FromInt(3), TDbxValue::FromInt(4), TDbxValue::FromInt(5)}));
+  EXPECT_NE(LastStatement().find("WHERE Departments.HotelNumber IN (?,?)\r\nAND Departments.HotelNumber IN (?)\r\n"),
+            std::string::npos);
+  d.Close();
+  d.SetHotelNumbers("6");
+  d.Open();
+  EXPECT_EQ(Server.Calls().back().Params,
+            (std::vector<TDbxValue>{TDbxValue::FromInt(3), TDbxValue::FromInt(4), TDbxValue::FromInt(6)}));
   EXPECT_NE(LastStatement().find("WHERE Departments.HotelNumber IN (?,?)\r\nAND Departments.HotelNumber IN (?)\r\n"),
             std::string::npos);
 
