@@ -3,7 +3,9 @@
 #include <cmath>
 #include <memory>
 
+#include "data/MirvanoFX.h"
 #include "data/PoolableComponent.h"
+#include "entities/CustomerFX.h"
 #include "entities/HotelSetupKL.h"
 #include "foundation/Poolable.h"
 #include "platform/rtl/Format.h"
@@ -16,6 +18,15 @@ namespace {
 THotelSetupFX* gSharedHotelSetup = nullptr;
 TLoggedInUserSource gLoggedInUser;
 THotelNumbersSource gHotelNumbers;
+
+// The hotels' customer numbers, walking the shared hotels from the first row.
+std::vector<int> SharedHotelCustomerNumbers() {
+  TBasicClient* hotels = TCustomerFX::SharedHotels()->Client();
+  const String column = MirvanoDef->Customer()->CustomerNumber();
+  std::vector<int> numbers;
+  for (hotels->First(); !hotels->Eof(); hotels->Next()) numbers.push_back(hotels->FieldByName(column).AsInteger());
+  return numbers;
+}
 
 const char* const SharedKey = "HotelSetup";
 const char* const SecretMask = "***";
@@ -131,9 +142,8 @@ String THotelSetupMX::GetSetting(TSetting ASetting, int ACustomerNumber, TSettin
     return result;
   }
   if (ASettingOptionSet.Contains(shoBreakOnFirstDiffDefault)) {
-    if (!gHotelNumbers) throw Exception(StaticClassName() + String(".GetSetting: The hotels are not known"));
     String result;
-    for (int hotel : gHotelNumbers()) {
+    for (int hotel : gHotelNumbers ? gHotelNumbers() : SharedHotelCustomerNumbers()) {
       result = ReadHotelSettingValue(hotel, ASetting);
       if (result != r.Default) break;
     }

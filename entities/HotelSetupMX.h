@@ -27,8 +27,8 @@ using TLoggedInUserSource = std::function<std::optional<int>()>;
 void SetLoggedInUserSource(TLoggedInUserSource ASource);
 
 // Where a read with shoBreakOnFirstDiffDefault takes the hotels' customer
-// numbers from, in the hotels' order: the customers unit fills it with its
-// shared hotels. Unset, such a read fails.
+// numbers from, in the hotels' order; unset, from the customers' shared
+// hotels (tests set their own list).
 using THotelNumbersSource = std::function<std::vector<int>()>;
 void SetHotelNumbersSource(THotelNumbersSource ASource);
 

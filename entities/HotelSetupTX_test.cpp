@@ -1,5 +1,6 @@
 // The settings read and written end to end on the embedded engine: the typed
 // facade over the model over the storage entities.
+#include "entities/CustomerFX.h"
 #include "entities/HotelSetupTX.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,25 @@ TEST_F(SettingsReadTest, BreakOnFirstDiffDefaultAnswersTheFirstHotelThatDiffers)
     EXPECT_EQ(THotelSetupTX::Setting(hsCancelBillToday, 0, {shoBreakOnFirstDiffDefault}), c.Expected);
     EXPECT_EQ(Setting[hsCancelBillToday].Loaded, -1);
   }
+}
+
+// Without a list of its own, the read walks the customers' shared hotels:
+// customer 7 has a value of its own but is no hotel.
+class SharedHotelsReadTest : public SettingsReadTest {
+ protected:
+  void Seed(testing::TDictionaryTables& ATables) override {
+    SettingsReadTest::Seed(ATables);
+    ATables.Seed("Customer", {"CustomerNumber", "HotelNumber", "LASTNAME"},
+                 {{7, 0, "Guest"}, {9, 1, "Hotel One"}});
+  }
+  void TearDown() override {
+    TCustomerFX::ResetSharedHotels();
+    SettingsReadTest::TearDown();
+  }
+};
+
+TEST_F(SharedHotelsReadTest, BreakOnFirstDiffDefaultWalksTheSharedHotels) {
+  EXPECT_EQ(THotelSetupTX::Setting(hsCancelBillToday, 0, {shoBreakOnFirstDiffDefault}), "Y");
 }
 
 // A hotel's own value, else the stored global value, else the default.
