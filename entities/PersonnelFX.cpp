@@ -1,5 +1,7 @@
 #include "entities/PersonnelFX.h"
 
+#include "entities/HotelSetupTX.h"
+
 #include "data/DataComponents.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableComponent.h"
@@ -282,6 +284,27 @@ void TPersonnelFX::SelectForSearch(const String& AHotels, bool AShowInactive, St
     WhereSQL().Add("AND UserTypeNumber=1");
   }
   if (!AShowInactive) SelectOnlyActive(false);
+}
+
+void TPersonnelFX::SelectForReportAutomationSetup(TPersonelTypeSet APersonelTypeSet) {
+  // The day user (type 3) shows the second name, the night user (type 4) the
+  // first one.
+  const String dayName = THotelSetupTX::Setting(hsReportAutomationUserName2, 0, {});
+  const String nightName = THotelSetupTX::Setting(hsReportAutomationUserName1, 0, {});
+  SelectSQL().Clear();
+  SelectSQL().Add("/*TPersonnelFX.SelectForReportAutomationSetup*/SELECT");
+  const std::pair<const char*, const char*> columns[] = {
+      {"UserIdCode", "  END,"}, {"FirstName", "  END,"}, {"LastName", "  END, *"}};
+  for (const auto& [column, end] : columns) {
+    SelectSQL().Add("'" + String(column) + "' = CASE");
+    SelectSQL().Add("    WHEN UserTypeNumber = 3 THEN " + BindParam(Variant(dayName)));
+    SelectSQL().Add("    WHEN UserTypeNumber = 4 THEN " + BindParam(Variant(nightName)));
+    SelectSQL().Add("    ELSE " + String(column));
+    SelectSQL().Add(end);
+  }
+  SelectSQL().Add("FROM Personel" + GetTableHintSQL());
+  ClearWhere();
+  SelectByPersonelTypeSet(APersonelTypeSet);
 }
 
 // ---- condition lines ----------------------------------------------------------------

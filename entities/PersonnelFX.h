@@ -64,6 +64,10 @@ class TPersonnelFX : public TBasePersonelFX {
   // part.
   void SelectForSearch(const String& AHotels, bool AShowInactive, String AFirstName, String ALastName,
                        String AUserID, const String& VisibleFields);
+  // All columns of Personel, with the code and names of the two report
+  // automation users (types 3 and 4) taken from their settings (parameters);
+  // with a non-empty set only those user types.
+  void SelectForReportAutomationSetup(TPersonelTypeSet APersonelTypeSet);
 
   // ---- condition lines ----
   void SelectByPersonelTypeSet(TPersonelTypeSet APersonelTypeSet);

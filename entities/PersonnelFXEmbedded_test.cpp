@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "entities/EmbeddedEntities_testutil.h"
+#include "entities/HotelSetupTX.h"
+#include "entities/HotelSetup_testutil.h"
 #include "entities/PersonnelFX.h"
 
 namespace mirvano {
@@ -88,6 +90,50 @@ TEST_F(EmbeddedPersonnelTest, DepartmentsOfAUser) {
   EXPECT_FALSE(TPersonelDepartmentsXtabFX::DepartmentBelongsToUser(10, 4));
   EXPECT_TRUE(TPersonelDepartmentsXtabFX::Exists(nullptr, 4, 0));
   EXPECT_FALSE(TPersonelDepartmentsXtabFX::Exists(nullptr, 3, 0));
+}
+
+// On the settings tables, with the writes of the settings facade.
+class EmbeddedReportAutomationUsersTest : public testing::SettingsTablesTest {
+ protected:
+  void Seed(testing::TDictionaryTables& ATables) override {
+    ATables.Seed("Personel", {"UserIDNumber", "UserIDCode", "FirstName", "LastName", "UserTypeNumber"},
+                 {{1, "anna", "Anna", "Berg", 1},
+                  {2, "bo", "Bo", "Berglund", 1},
+                  {3, "night", "Night", "Run", 4},
+                  {4, "annika", "Annika", "Dahl", 1},
+                  {5, "day", "Day", "Run", 3}});
+  }
+};
+
+TEST_F(EmbeddedReportAutomationUsersTest, ReportAutomationUsersShowTheConfiguredNames) {
+  LogIn(1);
+  ASSERT_TRUE(THotelSetupTX::SetSetting(hsReportAutomationUserName1, "Night's run", 0, "", ""));
+  ASSERT_TRUE(THotelSetupTX::SetSetting(hsReportAutomationUserName2, "Day run", 0, "", ""));
+  // The T-SQL column aliases ('Name' = CASE ...) read as comparisons on the
+  // embedded engine: the statement is built here, not run.
+  TPersonnelFX q(nullptr);
+  q.SelectForReportAutomationSetup(TPersonelTypeSet{utOrdinary, utAutoNight});
+  q.CreateSQL();
+  const String hint = q.GetTableHintSQL();
+  std::vector<String> lines;
+  for (int i = 0; i < q.SelectSQL().Count(); ++i) lines.push_back(q.SelectSQL()[i]);
+  ASSERT_EQ(lines.size(), 17u);
+  EXPECT_EQ(lines[0], "/*TPersonnelFX.SelectForReportAutomationSetup*/SELECT");
+  EXPECT_EQ(lines[1], "'UserIdCode' = CASE");
+  EXPECT_EQ(lines[4], "    ELSE UserIdCode");
+  EXPECT_EQ(lines[5], "  END,");
+  EXPECT_EQ(lines[6], "'FirstName' = CASE");
+  EXPECT_EQ(lines[15], "  END, *");
+  EXPECT_EQ(lines[16], "FROM Personel" + hint);
+  EXPECT_NE(q.SQL().Text().find("UserTypeNumber IN (1,4)"), String::npos);
+  // The day user (3) shows the second name, the night user (4) the first;
+  // the names travel as parameters, never in the text.
+  EXPECT_EQ(lines[2], "    WHEN UserTypeNumber = 3 THEN :pPersonnel1");
+  EXPECT_EQ(lines[3], "    WHEN UserTypeNumber = 4 THEN :pPersonnel2");
+  EXPECT_EQ(q.Params().FindParam("pPersonnel1")->AsString(), "Day run");
+  EXPECT_EQ(q.Params().FindParam("pPersonnel2")->AsString(), "Night's run");
+  EXPECT_EQ(q.Params().FindParam("pPersonnel6")->AsString(), "Night's run");
+  EXPECT_EQ(q.SQL().Text().find("run"), String::npos);
 }
 
 }  // namespace
