@@ -21,6 +21,7 @@
 #include "entities/HotelSetupFX.h"
 #include "entities/HotelSetupKL.h"
 #include "entities/HotelSetupMX.h"
+#include "entities/PersonnelFX.h"
 #include "entities/PersonelKL.h"
 #include "entities/ReportAutomationKL.h"
 #include "entities/TranslationTL.h"
@@ -69,6 +70,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"CustomerFX", &CustomerFX::TUnitController::Initialization, &CustomerFX::TUnitController::Finalization},
       {"HotelSetupFX", nullptr, &HotelSetupFX::ShutDown},
       {"HotelSetupMX", &HotelSetupMX::TUnitController::Initialization, &HotelSetupMX::TUnitController::Finalization},
+      {"PersonnelFX", &PersonnelFX::TUnitController::Initialization, &PersonnelFX::TUnitController::Finalization},
       {"PersonelAccessFX", &PersonelAccessFX::TUnitController::Initialization,
        &PersonelAccessFX::TUnitController::Finalization},
       {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
