@@ -1,5 +1,8 @@
 #include "entities/HotelSetupKL.h"
 
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
 #include <vector>
 
 #include "entities/CustomerKL.h"
@@ -45,10 +48,21 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
   // empty key matches none.
   std::vector<String> folded(ATable.size());
   std::vector<bool> hasKey(ATable.size());
+  // The rows of each key as it came and of each setting type, in index order:
+  // a row's later matches are looked up there rather than by walking every
+  // later row.
+  std::unordered_map<String, std::vector<int>> rowsOfKey;
+  std::unordered_map<int, std::vector<int>> rowsOfType;
   for (int j = 0; j < count; ++j) {
     hasKey[j] = !ATable[j].SearchKey.empty();
-    if (hasKey[j]) folded[j] = FoldKey(ATable[j].SearchKey);
+    if (hasKey[j]) {
+      folded[j] = FoldKey(ATable[j].SearchKey);
+      rowsOfKey[folded[j]].push_back(j);
+    }
+    rowsOfType[static_cast<int>(ATable[j].SettingType)].push_back(j);
   }
+  const std::vector<int> none;
+  std::vector<int> later;
   for (int i = 0; i < count; ++i) {
     TSettingRecord& row = ATable[i];
     if (row.SearchKey.empty()) {
@@ -57,10 +71,16 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
       hasKey[i] = true;
     }
     row.Loaded = -1;
-    for (int j = i + 1; j < count; ++j) {
-      if (row.SettingType == ATable[j].SettingType || (hasKey[j] && folded[i] == folded[j]))
-        ShowMessage(String(SettingTwiceText) + "\r\r" + row.SearchKey + " = " + ATable[j].SearchKey);
-    }
+    // Later rows keep the key they came with, so the lists still hold them.
+    const auto key = rowsOfKey.find(folded[i]);
+    const std::vector<int>& sameKey = key != rowsOfKey.end() ? key->second : none;
+    const std::vector<int>& sameType = rowsOfType[static_cast<int>(row.SettingType)];
+    later.clear();
+    std::set_union(std::upper_bound(sameKey.begin(), sameKey.end(), i), sameKey.end(),
+                   std::upper_bound(sameType.begin(), sameType.end(), i), sameType.end(),
+                   std::back_inserter(later));
+    for (int j : later)
+      ShowMessage(String(SettingTwiceText) + "\r\r" + row.SearchKey + " = " + ATable[j].SearchKey);
   }
 }
 
