@@ -47,15 +47,13 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
   // the time: rows not yet completed keep the key they came with, and an
   // empty key matches none.
   std::vector<String> folded(ATable.size());
-  std::vector<bool> hasKey(ATable.size());
   // The rows of each key as it came and of each setting type, in index order:
   // a row's later matches are looked up there rather than by walking every
   // later row.
   std::unordered_map<String, std::vector<int>> rowsOfKey;
   std::unordered_map<int, std::vector<int>> rowsOfType;
   for (int j = 0; j < count; ++j) {
-    hasKey[j] = !ATable[j].SearchKey.empty();
-    if (hasKey[j]) {
+    if (!ATable[j].SearchKey.empty()) {
       folded[j] = FoldKey(ATable[j].SearchKey);
       rowsOfKey[folded[j]].push_back(j);
     }
@@ -68,7 +66,6 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
     if (row.SearchKey.empty()) {
       row.SearchKey = Copy(SettingName(row.SettingType), 3);
       folded[i] = FoldKey(row.SearchKey);
-      hasKey[i] = true;
     }
     row.Loaded = -1;
     // Later rows keep the key they came with, so the lists still hold them.
