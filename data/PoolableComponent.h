@@ -97,4 +97,25 @@ class TXE5Fix {
   static TObject* GetObject(TObject* AValue);
 };
 
+// The shared-instance pattern of the entity classes: the unit's reference
+// AReference when its instance is on the default state; else the instance
+// registered under AKey for that state; else a new T on it, owned by the
+// module's pool object, prepared by ASelect(T&) and registered (not shared).
+// The instance's client dataset is opened when closed, and AReference set.
+template <class T, class TSelect>
+T* SharedInstance(T*& AReference, const String& AKey, TSelect ASelect) {
+  TXState* state = TXState::GetDefaultState();
+  T* instance = AReference;
+  if (instance != nullptr && instance->State() != state)
+    instance = TXE5Fix::Get<T>(ComponentCollection(), AKey, state);
+  if (instance == nullptr) {
+    instance = new T(Pool(), state);
+    ASelect(*instance);
+    TXE5Fix::Put(ComponentCollection(), AKey, instance, false);
+  }
+  if (!instance->Client()->Active()) instance->Client()->Open();
+  AReference = instance;
+  return instance;
+}
+
 }  // namespace mirvano

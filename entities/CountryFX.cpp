@@ -64,32 +64,20 @@ Currency FirstRate(TDataSet& ADataSet) {
 
 TSQLTimeStamp TimeStampOf(TDateTime ADateTime) { return DbxDecodeDateTime(ADateTime); }
 
-// The shared-instance pattern: the unit's reference when it is on the default
-// state, else the instance registered under AKey for that state, else a new
-// one made with the object pool as owner, sorted by ASortFields (sort numbers
-// 1, 2, ...), selected by ASelect and registered. Its client dataset is open
-// and the reference updated.
+// A shared list (see SharedInstance), sorted by ASortFields (sort numbers 1,
+// 2, ...) and selected by ASelect when it is made.
 template <class TSelect>
 TCountryFX* SharedList(TCountryFX*& AReference, const String& AKey, const std::vector<String>& ASortFields,
                        TSelect ASelect) {
-  TXState* state = TXState::GetDefaultState();
-  TCountryFX* result = AReference;
-  if (result != nullptr && result->State() != state)
-    result = TXE5Fix::Get<TCountryFX>(ComponentCollection(), AKey, state);
-  if (result == nullptr) {
-    result = new TCountryFX(Pool(), state);
+  return SharedInstance(AReference, AKey, [&](TCountryFX& c) {
     int sortNumber = 0;
     for (const String& field : ASortFields) {
-      const int at = result->TableDef()->Exist(field);
-      if (at >= 0) result->TableDef()->Items(at)->SortNumber = ++sortNumber;
+      const int at = c.TableDef()->Exist(field);
+      if (at >= 0) c.TableDef()->Items(at)->SortNumber = ++sortNumber;
     }
-    result->MarkSqlChanged();
-    ASelect(*result);
-    TXE5Fix::Put(ComponentCollection(), AKey, result, false);
-  }
-  if (!result->Client()->Active()) result->Client()->Open();
-  AReference = result;
-  return result;
+    c.MarkSqlChanged();
+    ASelect(c);
+  });
 }
 
 }  // namespace

@@ -393,23 +393,8 @@ String TCustomerFX::GetAllAsCSV(const String& AFieldName) {
 // ---- shared hotels ----------------------------------------------------------------------
 
 TCustomerFX* TCustomerFX::SharedHotels() {
-  TXState* state = TXState::GetDefaultState();
-  const String key = StaticClassName() + String(".SharedHotels");
-  TCustomerFX* instance = nullptr;
-  if (gSharedHotelsInstance != nullptr) {
-    if (gSharedHotelsInstance->State() == state)
-      instance = gSharedHotelsInstance;
-    else
-      instance = TXE5Fix::Get<TCustomerFX>(ComponentCollection(), key, state);
-  }
-  if (instance == nullptr) {
-    instance = new TCustomerFX(Pool(), state);
-    instance->SelectHotelsOnly();
-    TXE5Fix::Put(ComponentCollection(), key, instance, false);
-  }
-  if (!instance->Client()->Active()) instance->Client()->Open();
-  gSharedHotelsInstance = instance;
-  return instance;
+  return SharedInstance(gSharedHotelsInstance, StaticClassName() + String(".SharedHotels"),
+                        [](TCustomerFX& c) { c.SelectHotelsOnly(); });
 }
 
 void TCustomerFX::ResetSharedHotels() {

@@ -349,23 +349,8 @@ char32_t TDepartmentFX::DepartmentNumberById(int ADepartmentId) {
 // ---- class-level operations -----------------------------------------------------
 
 TDepartmentFX* TDepartmentFX::Shared() {
-  TXState* state = TXState::GetDefaultState();
-  const String key = StaticClassName() + String(".Shared");
-  TDepartmentFX* instance = nullptr;
-  if (gSharedDepartmentsInstance != nullptr) {
-    if (gSharedDepartmentsInstance->State() == state)
-      instance = gSharedDepartmentsInstance;
-    else
-      instance = TXE5Fix::Get<TDepartmentFX>(ComponentCollection(), key, state);
-  }
-  if (instance == nullptr) {
-    instance = new TDepartmentFX(Pool(), state);
-    instance->SelectOnlyActive();
-    TXE5Fix::Put(ComponentCollection(), key, instance, false);
-  }
-  if (!instance->Client()->Active()) instance->Client()->Open();
-  gSharedDepartmentsInstance = instance;
-  return instance;
+  return SharedInstance(gSharedDepartmentsInstance, StaticClassName() + String(".Shared"),
+                        [](TDepartmentFX& d) { d.SelectOnlyActive(); });
 }
 
 TDepartmentFX* TDepartmentFX::SharedInclDisabled() {

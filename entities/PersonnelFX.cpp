@@ -339,22 +339,7 @@ bool TPersonnelFX::IsMasterLogin(const String& AUserName, const String& APasswor
 }
 
 TPersonnelFX* TPersonnelFX::Shared() {
-  TXState* state = TXState::GetDefaultState();
-  const String key = StaticClassName() + String(".Shared");
-  TPersonnelFX* instance = nullptr;
-  if (gSharedInstance != nullptr) {
-    if (gSharedInstance->State() == state)
-      instance = gSharedInstance;
-    else
-      instance = TXE5Fix::Get<TPersonnelFX>(ComponentCollection(), key, state);
-  }
-  if (instance == nullptr) {
-    instance = new TPersonnelFX(Pool(), state);
-    TXE5Fix::Put(ComponentCollection(), key, instance, false);
-  }
-  if (!instance->Client()->Active()) instance->Client()->Open();
-  gSharedInstance = instance;
-  return instance;
+  return SharedInstance(gSharedInstance, StaticClassName() + String(".Shared"), [](TPersonnelFX&) {});
 }
 
 int TPersonnelFX::UserIdNumberByType(TUserType AUserType) {
