@@ -25,6 +25,7 @@
 #include "entities/PersonelKL.h"
 #include "entities/ReportAutomationKL.h"
 #include "entities/TranslationTL.h"
+#include "entities/LoginSMX.h"
 #include "entities/LoginSMXCreation.h"
 #include "entities/NotificationSMX.h"
 #include "entities/PersonelAccessFX.h"
@@ -75,6 +76,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
        &PersonelAccessFX::TUnitController::Finalization},
       {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
       {"CountryFX", &CountryFX::TUnitController::Initialization, &CountryFX::TUnitController::Finalization},
+      {"LoginSMX", &LoginSMX::TUnitController::Initialization, &LoginSMX::TUnitController::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
   };

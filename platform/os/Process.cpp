@@ -75,4 +75,12 @@ bool SetCurrentDir(const std::string& dir) { return chdir(dir.c_str()) == 0; }
 
 void SleepMs(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+int CurrentProcessId() {
+#ifdef _WIN32
+  return static_cast<int>(GetCurrentProcessId());
+#else
+  return static_cast<int>(getpid());
+#endif
+}
+
 }  // namespace mirvano
