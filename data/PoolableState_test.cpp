@@ -68,9 +68,13 @@ class StatePoolTest : public ::testing::Test {
     SetClock([this] { return Clock; });
     CreateDatabase(Folder.File("hotel.db"));
     StartUnits();
+    // The database has none of the login's tables: the login observer,
+    // which records connections there, is left out.
+    LoginUnit = std::make_unique<TUnitPaused>("LoginSMX");
   }
   void TearDown() override {
     Observer.reset();
+    LoginUnit.reset();
     StopUnits();
     SetClock(nullptr);
   }
@@ -92,6 +96,7 @@ class StatePoolTest : public ::testing::Test {
 
   TUnitsStopped Stopped;
   testing::TTempFolder Folder;
+  std::unique_ptr<TUnitPaused> LoginUnit;
   TDateTime Clock = At(10, 0);
   std::unique_ptr<TvxObserver> Observer;
   std::vector<Event> Events;

@@ -3,6 +3,8 @@
 // load starts them in every test program), and restarts them afterwards.
 #pragma once
 
+#include <string>
+
 #include "framework/FrameworkUnits.h"
 
 namespace mirvano {
@@ -35,6 +37,26 @@ class TUnitsRunning {
   ~TUnitsRunning() { StopUnits(); }
   TUnitsRunning(const TUnitsRunning&) = delete;
   TUnitsRunning& operator=(const TUnitsRunning&) = delete;
+};
+
+// Shuts one started unit of the framework down (found by name) for the
+// lifetime of the object and starts it again afterwards; for tests whose
+// database lacks what that unit's observer writes.
+class TUnitPaused {
+ public:
+  explicit TUnitPaused(const char* AName) {
+    for (const TUnitEntry& unit : FrameworkUnits())
+      if (std::string(unit.Name) == AName) entry_ = &unit;
+    if (entry_ != nullptr && entry_->ShutDown != nullptr) entry_->ShutDown();
+  }
+  ~TUnitPaused() {
+    if (entry_ != nullptr && entry_->StartUp != nullptr) entry_->StartUp();
+  }
+  TUnitPaused(const TUnitPaused&) = delete;
+  TUnitPaused& operator=(const TUnitPaused&) = delete;
+
+ private:
+  const TUnitEntry* entry_ = nullptr;
 };
 
 }  // namespace mirvano
