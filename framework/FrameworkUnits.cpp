@@ -13,6 +13,7 @@
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "entities/CashBoxFX.h"
 #include "entities/CountryFX.h"
 #include "entities/CustomerFX.h"
 #include "entities/DepartmentFX.h"
@@ -74,6 +75,7 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"PersonelAccessFX", &PersonelAccessFX::TUnitController::Initialization,
        &PersonelAccessFX::TUnitController::Finalization},
       {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
+      {"CashBoxFX", &CashBoxFX::TUnitController::Initialization, &CashBoxFX::TUnitController::Finalization},
       {"CountryFX", &CountryFX::TUnitController::Initialization, &CountryFX::TUnitController::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
