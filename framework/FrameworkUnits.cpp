@@ -20,6 +20,8 @@
 #include "entities/CustomerKL.h"
 #include "entities/FolioKL.h"
 #include "entities/HotelSetupFX.h"
+#include "entities/IdentityFX.h"
+#include "entities/ProjectCodesFX.h"
 #include "entities/HotelSetupKL.h"
 #include "entities/HotelSetupMX.h"
 #include "entities/PersonnelFX.h"
@@ -76,6 +78,9 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
        &PersonelAccessFX::TUnitController::Finalization},
       {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
       {"CashBoxFX", &CashBoxFX::TUnitController::Initialization, &CashBoxFX::TUnitController::Finalization},
+      {"IdentityFX", &IdentityFX::TUnitController::Initialization, &IdentityFX::TUnitController::Finalization},
+      {"ProjectCodesFX", &ProjectCodesFX::TUnitController::Initialization,
+       &ProjectCodesFX::TUnitController::Finalization},
       {"CountryFX", &CountryFX::TUnitController::Initialization, &CountryFX::TUnitController::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
