@@ -28,6 +28,7 @@
 #include "entities/LoginSMXCreation.h"
 #include "entities/NotificationSMX.h"
 #include "entities/PersonelAccessFX.h"
+#include "entities/TerminalFX.h"
 
 namespace mirvano {
 
@@ -74,6 +75,9 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"PersonelAccessFX", &PersonelAccessFX::TUnitController::Initialization,
        &PersonelAccessFX::TUnitController::Finalization},
       {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
+      // Reads Terminals for the reconnect decision; shuts down before the
+      // broadcaster and the state pool it works with.
+      {"TerminalFX", &TerminalFX::TUnitController::Initialization, &TerminalFX::TUnitController::Finalization},
       {"CountryFX", &CountryFX::TUnitController::Initialization, &CountryFX::TUnitController::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},
