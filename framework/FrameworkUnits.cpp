@@ -31,6 +31,7 @@
 #include "entities/LoginSMXCreation.h"
 #include "entities/NotificationSMX.h"
 #include "entities/PersonelAccessFX.h"
+#include "entities/TerminalFX.h"
 
 namespace mirvano {
 
@@ -78,6 +79,9 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
        &PersonelAccessFX::TUnitController::Finalization},
       {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
       {"CashBoxFX", &CashBoxFX::TUnitController::Initialization, &CashBoxFX::TUnitController::Finalization},
+      // Reads Terminals for the reconnect decision; shuts down before the
+      // broadcaster and the state pool it works with.
+      {"TerminalFX", &TerminalFX::TUnitController::Initialization, &TerminalFX::TUnitController::Finalization},
       {"IdentityFX", &IdentityFX::TUnitController::Initialization, &IdentityFX::TUnitController::Finalization},
       {"ProjectCodesFX", &ProjectCodesFX::TUnitController::Initialization,
        &ProjectCodesFX::TUnitController::Finalization},
