@@ -528,6 +528,9 @@ class TExtQuery : public TBaseQuery {
   String FCallerSQL;
   String FBuiltSQL;
   bool FBuiltFromCallerSQL = false;
+  // Before a write on the closed query: drops the statement when it is still
+  // the SELECT that the last build generated from the definition.
+  void ForgetGeneratedSelect();
 };
 
 // The statement text that server process ASPID last sent, read on a named
