@@ -7,6 +7,8 @@
 #include "data/MirvanoFX.h"
 #include "entities/BasePersonnelLogInfoFX.h"
 #include "entities/CardFX.h"
+#include "entities/CashBoxFX.h"
+#include "entities/CashBoxPersonelXTabFX.h"
 #include "entities/CardTL.h"
 #include "entities/CentralOfficeSMX.h"
 #include "entities/CustomerFX.h"
@@ -14,14 +16,18 @@
 #include "entities/HotelSMX.h"
 #include "entities/HotelSetupMX.h"
 #include "entities/HotelSetupTX.h"
+#include "entities/LoginParams.h"
 #include "entities/LoginSMXCreation.h"
 #include "entities/NotificationSMX.h"
 #include "entities/PersonelAccessFX.h"
 #include "entities/PersonnelCardXTabFX.h"
 #include "entities/PersonnelFX.h"
+#include "entities/ProjectCodesFX.h"
+#include "entities/TerminalFX.h"
 #include "foundation/DateTimeKL.h"
 #include "foundation/FileLog.h"
 #include "foundation/Win32CL.h"
+#include "platform/os/CommandLine.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
@@ -35,6 +41,9 @@ namespace {
 TLoginSMX* gInstance = nullptr;
 bool gFinalizing = false;
 LoginSMX::TStateObserver* gLoginObserver = nullptr;
+// The cash-box queries of GetCashBox: the workstation's and the user's.
+TCashBoxFX* gTerminalCashBox = nullptr;
+TCashBoxPersonelXTabFX* gUserCashBox = nullptr;
 
 // The program part that PersonnelLogInfo rows carry (the night audit).
 constexpr int kPersonnelLogInfoProgramPart = ppNightAudit;
@@ -139,7 +148,10 @@ int TLoginSMX::CashDesk() {
 String TLoginSMX::CashDeskName() {
   return Guarded("TLoginSMX.GetCashDeskName: Trying to read CashDesk name while not logged in.", [this] {
     if (FLoginInfo->CashDeskId() < 0) return String();
-    return String();
+    const Variant name = TCashBoxFX::Shared()->Client()->Lookup(MirvanoDef->CashBox()->PK_CashBox(),
+                                                                 Variant(FLoginInfo->CashDeskId()),
+                                                                 MirvanoDef->CashBox()->Name());
+    return name.IsNull() ? String() : name.AsString();
   });
 }
 
@@ -275,7 +287,14 @@ bool TLoginSMX::EnableTimeRegistration() {
   return FPersonnel->Client()->FieldByName("EnableTimeRegistration").AsBoolean();
 }
 
-void TLoginSMX::SetLoggedInProjectNumberPK(int AValue) { FLoggedProjectNumberPK = AValue; }
+void TLoginSMX::SetLoggedInProjectNumberPK(int AValue) {
+  FLoggedProjectNumberPK = AValue;
+  if (AValue == 0) return;
+  TBasicClient* projects = TProjectCodesFX::Shared()->Client();
+  const auto* p = MirvanoDef->ProjectCodes();
+  if (projects->Locate(p->PK_ProjectCode(), Variant(AValue)))
+    FLoggedInProjectColor = static_cast<std::uint32_t>(projects->FieldByName(p->Color()).AsInteger());
+}
 
 // ---- the check ----------------------------------------------------------------
 
@@ -394,7 +413,7 @@ TLoginError TLoginSMX::DoCanLogin(TSelectorAreaFunctions AModule, const String& 
 
 TLoginError TLoginSMX::Login(TSelectorAreaFunctions AModule, const String& AUserName, const String& APassword,
                              int APK_Department, int AHotelNumber, int AProjectID, bool ConfirmLogin) {
-  return DoLogin(AModule, AUserName, APassword, APK_Department, AHotelNumber, AProjectID, ConfirmLogin, true);
+  return DoLogin(AModule, AUserName, APassword, APK_Department, AHotelNumber, AProjectID, ConfirmLogin, false);
 }
 
 namespace {
@@ -407,7 +426,7 @@ constexpr const char* kLoginTraceNames = "UserId;DepartmentId;Department;HCN;Hot
 
 TLoginError TLoginSMX::DoLogin(TSelectorAreaFunctions AModule, const String& AUserName, const String& APassword,
                                int APK_Department, int AHotelNumber, int AProjectID, bool ConfirmLogin,
-                               bool ARemember) {
+                               bool AByCard) {
   LogEnterMethod(LogSink, "TLoginSMX.Login");
   struct TExit {
     ~TExit() { LogExitMethod(LogSink); }
@@ -477,7 +496,11 @@ TLoginError TLoginSMX::DoLogin(TSelectorAreaFunctions AModule, const String& AUs
                            TWin32CL::GetCompName());
 
   FLoginState = lsLoggedIn;
-  (void)ARemember;  // the remembered login comes with the command-line unit
+  // Only a password the user typed is remembered (not a system user's stored
+  // one, not a card's).
+  if (TLoginParams::IsRememberedLogin(AModule, AByCard))
+    SaveLoginInfo(FLoginInfo->UserPassword(), FLoginInfo->UserLogin(), FLoginInfo->DepartmentId(),
+                  FLoginInfo->HotelNumber());
 
   if (wasLoggedIn) {
     GetNotificationSMX()->DoNotify(this, ntUserChange, nullptr);
@@ -550,6 +573,10 @@ TLoginError TLoginSMX::LoginViaCard(TSelectorAreaFunctions AModule, const String
   if (FLoginState == lsLoggedIn) {
     department = PK_Department();
     hotel = HotelNumber();
+  } else {
+    String password;
+    String user;
+    GetLastLoginInfo(password, user, department, hotel);
   }
   // An empty code would find a card without data.
   if (ALoginCardCode.empty()) return erInvalidLogin;
@@ -558,7 +585,7 @@ TLoginError TLoginSMX::LoginViaCard(TSelectorAreaFunctions AModule, const String
   String code;
   String password;
   if (!TPersonnelCardXTabFX::GetUserInfoFromCard(pkCard, ctLogin, code, password)) return erInvalidLogin;
-  return DoLogin(AModule, code, password, department, hotel, -1, false, false);
+  return DoLogin(AModule, code, password, department, hotel, -1, false, true);
 }
 
 String TLoginSMX::GetUserNameFromPassword(TSelectorAreaFunctions /*AModule*/, const String& /*AUserIDCode*/,
@@ -585,6 +612,107 @@ String TLoginSMX::GetUserNameFromPassword(TSelectorAreaFunctions /*AModule*/, co
   }
   if (keep > 0) client.SetRecNo(keep);
   return matches == 1 ? result : String();
+}
+
+TLoginError TLoginSMX::LoginViaParams(TSelectorAreaFunctions AModule) {
+  TLoginInfo info;
+  if (!NewLoginParameterFormat()) return erUnspecifiedError;
+  std::exception_ptr failure;
+  try {
+    ExtractCommandLineParams(info);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  FDepartmentIDForLogin = info.DepartmentId;
+  if (!info.Terminal.empty()) FLoginInfo->SetTerminal(info.Terminal);
+  FLoginInfo->SetNoPicture(info.NoPicture);
+  FLoginInfo->SetWebupdate(info.Webupdate);
+  const TLoginError result = Login(AModule, info.UserLogin, info.UserPassword, info.DepartmentId, info.HotelNumber,
+                                   info.ProjectID, ParamCount() == 0);
+  if (failure) std::rethrow_exception(failure);
+  return result;
+}
+
+namespace {
+// The terminal of the remembered login: the singleton's.
+String LoginTerminal() {
+  TLoginSMX* login = GetLoginSMX();
+  return login != nullptr ? login->Terminal() : TWin32CL::GetTerminal(String());
+}
+}  // namespace
+
+bool TLoginSMX::NewLoginParameterFormat() { return TLoginParams::NewLoginParameterFormat(); }
+
+bool TLoginSMX::ExtractCommandLineParams(TLoginInfo& LoginInfo) {
+  return TLoginParams::ExtractCommandLineParams(LoginTerminal(), LoginInfo);
+}
+
+String TLoginSMX::BuildParamList(const String& AUser, const String& APassword, int APK_Department, int AHotelNumber,
+                                 const String& ATerminal, int AProjectID) {
+  return TLoginParams::BuildParamList(AUser, APassword, APK_Department, AHotelNumber, ATerminal, AProjectID);
+}
+
+void TLoginSMX::GetLastLoginInfo(String& APassword, String& AUserName, int& APK_Department, int& AHotelNumber) {
+  TLoginParams::GetLastLoginInfo(LoginTerminal(), APassword, AUserName, APK_Department, AHotelNumber);
+}
+
+void TLoginSMX::SaveLoginInfo(const String& APassword, const String& AUserName, int APK_Department,
+                              int AHotelNumber) {
+  TLoginParams::SaveLoginInfo(LoginTerminal(), APassword, AUserName, APK_Department, AHotelNumber);
+}
+
+// ---- cash boxes ---------------------------------------------------------------
+
+namespace {
+// Closes the client and the query, so that criteria can be set.
+void CloseForCriteria(TExtQuery& AQuery) {
+  if (AQuery.HasClient() && AQuery.Client()->Active()) AQuery.Client()->Close();
+  if (AQuery.Active()) AQuery.Close();
+}
+}  // namespace
+
+int TLoginSMX::GetCashBox(int AUserIdNumber, const String& ATerminal) {
+  TTerminalFX* terminals = TTerminalFX::Shared();
+  if (terminals->FindName(ATerminal)) {
+    const TField& fkCashBox = terminals->Client()->FieldByName(MirvanoDef->Terminals()->FK_CashBox());
+    const int cashBox = fkCashBox.IsNull() ? -1 : fkCashBox.AsInteger();
+    if (cashBox >= 0) {
+      TBasicClient* boxes = TCashBoxFX::Shared()->Client();
+      const auto* c = MirvanoDef->CashBox();
+      if (boxes->Locate(c->PK_CashBox(), Variant(cashBox))) {
+        const TField& deleted = boxes->FieldByName(c->MarkAsDeleted());
+        if (deleted.IsNull() || deleted.AsFloat() == 0) {
+          if (gTerminalCashBox == nullptr) {
+            gTerminalCashBox = new TCashBoxFX(nullptr);
+            gTerminalCashBox->SelectForEditList();
+          }
+          CloseForCriteria(*gTerminalCashBox);
+          gTerminalCashBox->SetAsInteger(c->PK_CashBox(), cashBox);
+          gTerminalCashBox->Client()->Open();
+          return cashBox;
+        }
+      }
+    }
+  }
+  const auto* x = MirvanoDef->CashBoxPersonelXTab();
+  if (gUserCashBox == nullptr) {
+    gUserCashBox = new TCashBoxPersonelXTabFX(nullptr);
+    gUserCashBox->SelectWithCashboxInfo();
+  }
+  CloseForCriteria(*gUserCashBox);
+  gUserCashBox->SetAsInteger(x->FK_Personel(), AUserIdNumber);
+  gUserCashBox->SetAsInteger(MirvanoDef->CashBox()->FK_Department(), FLoginInfo->DepartmentId());
+  TBasicClient* client = gUserCashBox->Client();
+  client->Open();
+  if (client->RecordCount() != 1) return -1;
+  client->First();
+  return client->FieldByName(x->FK_CashBox()).AsInteger();
+}
+
+TClientDataSet* TLoginSMX::CashBoxCD() {
+  if (gTerminalCashBox == nullptr && gUserCashBox == nullptr) GetCashBox(FLoginInfo->UserId(), Terminal());
+  if (gTerminalCashBox != nullptr) return gTerminalCashBox->Client();
+  return gUserCashBox != nullptr ? gUserCashBox->Client() : nullptr;
 }
 
 // ---- other operations ---------------------------------------------------------
@@ -747,6 +875,8 @@ void TStateObserver::Update(int Msg, void* Data) {
 void TUnitController::Initialization() {
   gFinalizing = false;
   gInstance = nullptr;
+  gTerminalCashBox = nullptr;
+  gUserCashBox = nullptr;
   gLoginObserver = new TStateObserver();
   SetLoggedInUserSource([]() -> std::optional<int> {
     TLoginSMX* login = GetLoginSMX();
@@ -758,6 +888,10 @@ void TUnitController::Finalization() {
   SetLoggedInUserSource(nullptr);
   delete gLoginObserver;
   gLoginObserver = nullptr;
+  delete gTerminalCashBox;
+  gTerminalCashBox = nullptr;
+  delete gUserCashBox;
+  gUserCashBox = nullptr;
   gFinalizing = true;
   if (gInstance != nullptr) gInstance->FreeInstance();
   gInstance = nullptr;

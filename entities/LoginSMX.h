@@ -79,6 +79,14 @@ class TLoginSMX : public TComponent {
   // (or the remembered ones, -1 each when none); not remembered. No card, an
   // empty card code or no user: erInvalidLogin.
   TLoginError LoginViaCard(TSelectorAreaFunctions AModule, const String& ALoginCardCode);
+  // The login of a program started with switches: the switches (over the
+  // remembered login, see TLoginParams) give user, password, department,
+  // hotel and project, and Terminal, NoPicture and WebUpdate; the department
+  // is also the one of the department options. Without any parameter the
+  // login is confirmed and so refused (erInvalidLogin); a first parameter
+  // without a switch sign answers erUnspecifiedError without a login. A
+  // failure reading the switches passes on after the login attempt.
+  TLoginError LoginViaParams(TSelectorAreaFunctions AModule);
   // Resets the user (LoginState lsLoggedIn when isChangingUser, else
   // lsNotLoggedIn) under the lock; sends ntLogout when somebody was logged
   // in. Also forgets the hotel list of CanUserLoginAtHotel.
@@ -118,6 +126,24 @@ class TLoginSMX : public TComponent {
   // user's configured name for the automation users, else the user name
   // (raises while nobody is logged in).
   static String GetSystemInfoText();
+
+  // The cash desk of the workstation ATerminal when it has an active one;
+  // otherwise the user's one cash box of the login department; -1 when the
+  // user has none or several. Keeps the query it read for CashBoxCD.
+  int GetCashBox(int AUserIdNumber, const String& ATerminal);
+  // The cash boxes last read by GetCashBox (read for the logged-in user and
+  // Terminal when never read): the workstation's when it has one.
+  TClientDataSet* CashBoxCD();
+
+  // ---- the command line and the remembered login (TLoginParams with this
+  // singleton's Terminal) ----
+  static bool NewLoginParameterFormat();
+  static bool ExtractCommandLineParams(TLoginInfo& LoginInfo);
+  static String BuildParamList(const String& AUser, const String& APassword, int APK_Department, int AHotelNumber,
+                               const String& ATerminal, int AProjectID);
+  static void GetLastLoginInfo(String& APassword, String& AUserName, int& APK_Department, int& AHotelNumber);
+  static void SaveLoginInfo(const String& APassword, const String& AUserName, int APK_Department,
+                            int AHotelNumber);
 
   // ---- PersonnelLogInfo (through the named state
   // "PersonnelLogInfo_SaveToDb", committed on success, rolled back and
@@ -199,7 +225,7 @@ class TLoginSMX : public TComponent {
   TLoginError DoCanLogin(TSelectorAreaFunctions AModule, const String& AUserName, const String& APassword,
                          int APK_Department, int AHotelNumber);
   TLoginError DoLogin(TSelectorAreaFunctions AModule, const String& AUserName, const String& APassword,
-                      int APK_Department, int AHotelNumber, int AProjectID, bool ConfirmLogin, bool ARemember);
+                      int APK_Department, int AHotelNumber, int AProjectID, bool ConfirmLogin, bool AByCard);
   // The personnel list, read again from the database.
   TPersonnelFX& ReadPersonnel();
   // Whether a password set on ADateOfPassword has expired (per-user

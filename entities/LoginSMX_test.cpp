@@ -15,6 +15,7 @@
 #include "entities/CardTL.h"
 #include "entities/CustomerFX.h"
 #include "entities/HotelSMX.h"
+#include "entities/HotelSetupTX.h"
 #include "entities/LoginSMXCreation.h"
 #include "entities/NotificationSMX.h"
 #include "entities/PersonelAccessFX.h"
@@ -23,7 +24,9 @@
 #include "framework/FrameworkUnits_testutil.h"
 #include "platform/dbx/DbxTestFolder_testutil.h"
 #include "platform/dbx/EmbeddedEngine.h"
+#include "platform/os/CommandLine.h"
 #include "platform/os/Process.h"
+#include "platform/registry/Registry.h"
 #include "platform/os/ScopedEnv_testutil.h"
 
 namespace mirvano {
@@ -76,10 +79,13 @@ class LoginTest : public ::testing::Test {
       tables.Create({"HotelSetup", "HotelSetupValue", "HotelSetupValueXTab", "HotelSetupLog",
                      "HotelSetup_DefaultValues", "LogMirvano", "System", "Personel", "PersonelDepartmentsXtab",
                      "Departments", "PersonelAccess", "Customer", "Card", "CardType", "CardTypeXTab",
-                     "PersonnelCardXTab", "PersonnelLogInfo"});
+                     "PersonnelCardXTab", "PersonnelLogInfo", "Terminals", "CashBox", "CashBoxPersonelXTab",
+                     "ProjectCodes"});
       Seed(tables);
     }
     WriteConnectionFile(true);
+    SetRegistryStore(Registry);
+    SetCommandLineParams(std::vector<std::string>{});
     StartUnits();
     StateCollection()->Init(ptNormal, Folder.File("UserId.Sys"), "");
     GetNotificationSMX()->Add(&Events, TNotificationSet{ntLogin, ntLogout, ntUserChange, ntLoginFailed});
@@ -87,6 +93,8 @@ class LoginTest : public ::testing::Test {
   void TearDown() override {
     LogSink = nullptr;
     StopUnits();
+    SetCommandLineParams(std::nullopt);
+    SetRegistryStore(nullptr);
   }
 
   static void Seed(TDictionaryTables& T) {
@@ -120,6 +128,14 @@ class LoginTest : public ::testing::Test {
     T.Seed("CardType", {"PK_CardType", "Type", "Enabled", "Name"}, {{1, static_cast<int>(ctLogin), true, "Login"}});
     T.Seed("CardTypeXTab", {"FK_Card", "FK_CardType"}, {{30, 1}});
     T.Seed("PersonnelCardXTab", {"UserIDNumber", "FK_Card", "LogNumberCreate"}, {{9, 30, 1}});
+    // Cash boxes: WS1 has box 41, WS2 a deleted one; anna has box 42 in
+    // department 10 and boxes 42 and 43 in department 11.
+    T.Seed("CashBox", {"PK_CashBox", "Name", "FK_Department", "MarkAsDeleted"},
+           {{41, "Desk one", 10, Variant::Null()}, {42, "Bar box", 10, Variant::Null()},
+            {43, "Bar two", 11, Variant::Null()}, {44, "Old", 10, 45000}, {45, "Bar three", 11, Variant::Null()}});
+    T.Seed("Terminals", {"TerminalNumber", "Name", "FK_CashBox"}, {{1, "WS1", 41}, {2, "WS2", 44}});
+    T.Seed("CashBoxPersonelXTab", {"FK_CashBox", "FK_Personel"}, {{42, 1}, {43, 1}, {45, 1}});
+    T.Seed("ProjectCodes", {"PK_ProjectCode", "Name", "Number", "Color"}, {{5, "Spring", "P5", 255}});
   }
 
   void WriteConnectionFile(bool AWithMasterLogin) {
@@ -146,11 +162,21 @@ class LoginTest : public ::testing::Test {
   }
 
   TLoginSMX& L() { return *GetLoginSMX(); }
+  // The remembered login of the singleton's terminal: user, department.
+  std::pair<String, int> Remembered() {
+    String password;
+    String user;
+    int department = -1;
+    int hotel = -1;
+    TLoginSMX::GetLastLoginInfo(password, user, department, hotel);
+    return {user, department};
+  }
 
   TUnitsStopped Stopped;
   TTempFolder Folder;
   TScopedEnv Env{"MIRVANO_HOME", Folder.Path().c_str()};
   TEventLog Events;
+  std::shared_ptr<TRegistryStore> Registry = std::make_shared<TMemoryRegistryStore>();
 };
 
 TEST_F(LoginTest, GuardedGettersRaiseWhileLoggedOut) {
@@ -315,6 +341,8 @@ TEST_F(LoginTest, SystemLoginComparesTheStoredPassword) {
   EXPECT_EQ(l.UserType(), utAutoNight);
   EXPECT_EQ(l.PK_Department(), 10);  // the hotel's auto-charge department
   EXPECT_EQ(l.Area(), afExecDummy);
+  // Its password was not typed: nothing remembered.
+  EXPECT_EQ(Remembered(), std::make_pair(String(), -1));
   // A changed stored password counts at the next system login.
   l.Logout(false);
   Exec("UPDATE Personel SET PASSWD = 'Night2' WHERE UserIDNumber = 4");
@@ -357,9 +385,15 @@ TEST_F(LoginTest, LoginByCard) {
   // Logged out and nothing remembered: department -1 finds no row.
   EXPECT_EQ(l.LoginViaCard(afExecBooking, "CARD-9"), erInvalidLogin);
   ASSERT_EQ(l.Login(afExecBooking, "anna", "Secret1", 10, -1, 0, false), erNone);
+  EXPECT_EQ(Remembered(), std::make_pair(String("anna"), 10));
   EXPECT_EQ(l.LoginViaCard(afExecBooking, "CARD-9"), erNone);
   EXPECT_EQ(l.UserName(), "carl");
   EXPECT_EQ(l.PK_Department(), 10);
+  // Logged out, the remembered department serves; a card login is not
+  // remembered.
+  l.Logout(false);
+  EXPECT_EQ(l.LoginViaCard(afExecBooking, "CARD-9"), erNone);
+  EXPECT_EQ(Remembered(), std::make_pair(String("anna"), 10));
 }
 
 TEST_F(LoginTest, ChangeOfUserAndLogout) {
@@ -423,6 +457,83 @@ TEST_F(LoginTest, NoPasswordInAnyTrace) {
   EXPECT_NE(sink.Text.find("User changed successfully to:"), String::npos);
   for (const char* secret : {"Secret1", "Secret9", "Old1", "MUSTO", "Night1", "Card1", "CARD-9"})
     EXPECT_EQ(sink.Text.find(secret), String::npos) << secret << " in:\n" << sink.Text;
+}
+
+TEST_F(LoginTest, LoginFromTheCommandLine) {
+  TLoginSMX& l = L();
+  ASSERT_EQ(l.Login(afExecBooking, "bo", "it's", 10, -1, 0, false), erNone);
+  l.Logout(false);
+  const struct {
+    const char* what;
+    std::vector<std::string> params;
+    TLoginError expected;
+    const char* user;  // logged in afterwards; null: nobody
+  } cases[] = {
+      {"user and password, department remembered", {"/User:anna", "/Password:Secret1"}, erNone, "anna"},
+      {"an empty user switch keeps the remembered user", {"/User:", "-password:it's"}, erNone, "bo"},
+      {"all switches", {"-user:anna", "/Password:Secret1", "/Department:20", "/Hotel:2", "/Project:5"}, erNone, "anna"},
+      {"wrong password", {"/User:anna", "/Password:nope"}, erInvalidLogin, nullptr},
+      {"no parameters: confirmed, so refused", {}, erInvalidLogin, nullptr},
+      {"not in switch form", {"file.txt", "/User:anna", "/Password:Secret1"}, erUnspecifiedError, nullptr},
+  };
+  for (const auto& c : cases) {
+    Registry = std::make_shared<TMemoryRegistryStore>();
+    SetRegistryStore(Registry);
+    TLoginSMX::SaveLoginInfo("it's", "bo", 10, -1);
+    SetCommandLineParams(c.params);
+    Events.Events.clear();
+    EXPECT_EQ(l.LoginViaParams(afExecBooking), c.expected) << c.what;
+    if (c.user != nullptr) {
+      EXPECT_EQ(l.UserName(), c.user) << c.what;
+      EXPECT_EQ(Remembered().first, c.user) << c.what;
+    } else {
+      EXPECT_EQ(l.LoginState(), lsNotLoggedIn) << c.what;
+      // Refused logins are not remembered; a command line that is not in
+      // switch form attempts none.
+      EXPECT_EQ(Remembered().first, "bo") << c.what;
+      EXPECT_EQ(Events.Events.size(), c.expected == erUnspecifiedError ? 0u : 1u) << c.what;
+    }
+    l.Logout(false);
+  }
+  // The last full case: department, hotel and project taken over.
+  SetCommandLineParams(std::vector<std::string>{"-user:anna", "/Password:Secret1", "/Department:20", "/Hotel:2",
+                                                "/Project:5", "-Terminal:ws7", "/Nopic"});
+  ASSERT_EQ(l.LoginViaParams(afExecBooking), erNone);
+  EXPECT_EQ(l.PK_Department(), 20);
+  EXPECT_EQ(l.HotelNumber(), 2);
+  EXPECT_EQ(l.LoggedInProjectNumberPK(), 5);
+  EXPECT_EQ(l.LoggedInProjectColor(), 255u);
+  EXPECT_EQ(l.Terminal(), "WS7");
+  EXPECT_TRUE(l.NoPicture());
+  // Remembered under the new terminal.
+  EXPECT_EQ(Remembered(), std::make_pair(String("anna"), 20));
+}
+
+TEST_F(LoginTest, CashBoxOfTheWorkstationOrOfTheUser) {
+  TLoginSMX& l = L();
+  ASSERT_EQ(l.Login(afExecBooking, "anna", "Secret1", 10, -1, 0, false), erNone);
+  EXPECT_EQ(l.GetCashBox(1, "ws1"), 41);
+  EXPECT_EQ(l.CashBoxCD()->FieldByName("Name").AsString(), "Desk one");
+  // A deleted workstation box, or no workstation: the user's one box of
+  // the department.
+  EXPECT_EQ(l.GetCashBox(1, "WS2"), 42);
+  EXPECT_EQ(l.GetCashBox(1, "WS9"), 42);
+  EXPECT_EQ(l.GetCashBox(2, "WS9"), -1);
+  l.UpdateCashDeskId(42);
+  EXPECT_EQ(l.CashDesk(), 42);
+  EXPECT_EQ(l.CashDeskName(), "Bar box");
+  // Two boxes in department 11: none.
+  ASSERT_EQ(l.Login(afExecBooking, "anna", "Secret1", 20, -1, 0, false), erNone);
+  EXPECT_EQ(l.GetCashBox(1, "WS9"), -1);
+  l.UpdateCashDeskId(-1);
+  EXPECT_EQ(l.CashDeskName(), "");
+}
+
+TEST_F(LoginTest, TheSettingsChangeLogTakesTheLoggedInUser) {
+  EXPECT_THROW(THotelSetupTX::SetSettingInt(hsMinimumPasswordLength, 5, 0, "", ""), Exception);
+  ASSERT_EQ(L().Login(afExecBooking, "anna", "Secret1", 10, -1, 0, false), erNone);
+  EXPECT_TRUE(THotelSetupTX::SetSettingInt(hsMinimumPasswordLength, 5, 0, "", ""));
+  EXPECT_EQ(Number("SELECT MAX(UserIdNumber) FROM LogMirvano"), 1);
 }
 
 // The login observer on the state pool's events.
