@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "data/DictionaryTables_testutil.h"
+#include "data/DbAdaptDBX.h"
 #include "data/PoolableState.h"
 #include "entities/CardTL.h"
 #include "entities/CustomerFX.h"
@@ -24,6 +25,7 @@
 #include "framework/FrameworkUnits_testutil.h"
 #include "platform/dbx/DbxTestFolder_testutil.h"
 #include "platform/dbx/EmbeddedEngine.h"
+#include "platform/dbx/ScriptedServer_testutil.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Process.h"
 #include "platform/registry/Registry.h"
@@ -263,6 +265,9 @@ TEST_F(LoginTest, AnOrdinaryLoginTakesOverTheUserAndItsDepartment) {
   // The shared rights are the logged-in user's.
   EXPECT_EQ(TPersonelAccessFX::Shared()->UserIDNumber(), 1);
   EXPECT_EQ(l.HasAccess(afExecBooking, 3), alReadWrite);
+  // Another user's check loads that user's rights elsewhere.
+  EXPECT_EQ(l.CanLogin(afExecCashier, "noright", "NoR1", 10, -1), erNoAccess);
+  EXPECT_EQ(TPersonelAccessFX::Shared()->UserIDNumber(), 1);
 }
 
 TEST_F(LoginTest, EveryRefusal) {
@@ -320,6 +325,7 @@ TEST_F(LoginTest, MasterLoginFromTheConnectionFileAndWithoutIt) {
   // A master without a row of its own takes the list's first row, whatever
   // an earlier search left.
   const int first = l.UserIDNumber();
+  EXPECT_EQ(first, 1);  // the list's first row (the engine returns the staff in key order)
   l.Logout(false);
   EXPECT_EQ(l.CanLogin(afExecBooking, "dup2", "Same1", 11, -1), erNone);
   EXPECT_EQ(l.Login(afExecBooking, "KORVAMEK", "MUSTO", 10, -1, 0, false), erNone);
@@ -534,6 +540,64 @@ TEST_F(LoginTest, TheSettingsChangeLogTakesTheLoggedInUser) {
   ASSERT_EQ(L().Login(afExecBooking, "anna", "Secret1", 10, -1, 0, false), erNone);
   EXPECT_TRUE(THotelSetupTX::SetSettingInt(hsMinimumPasswordLength, 5, 0, "", ""));
   EXPECT_EQ(Number("SELECT MAX(UserIdNumber) FROM LogMirvano"), 1);
+}
+
+// The user's hotels come from a statement the embedded engine refuses (a
+// variable): while the test asks, a scripted server is the default state and
+// answers the hotels of whichever user is asked for with the rows given.
+class TScriptedHotels {
+ public:
+  TScriptedHotels(std::vector<int> AHotelNumbers) {
+    std::vector<std::vector<TDbxValue>> hotels;
+    for (int h : AHotelNumbers) hotels.push_back({TDbxValue::FromInt(h)});
+    Server.On("Customer", testing::TScriptedServer::Table({{"CustomerNumber", ftInteger}, {"HotelNumber", ftInteger}},
+                                                          {{TDbxValue::FromInt(100), TDbxValue::FromInt(1)},
+                                                           {TDbxValue::FromInt(200), TDbxValue::FromInt(2)}}));
+    // The latest matching rule wins: the hotels' statement also names Customer.
+    Server.On("GetHotelNumbersFromUserIDNumber", testing::TScriptedServer::Table({{"HotelNumber", ftInteger}}, hotels));
+    State = std::make_unique<TMSQLConnection>(nullptr);
+    TStringList params;
+    params.SetValues("HostName", Server.HostName());
+    State->SetupConnection("ReadOnlyState", &params, true, 0);
+    State->SetConnected(true);
+    SetDefaultStateSource([this] { return State.get(); });
+  }
+  ~TScriptedHotels() { PoolableState::StartUp(); }  // the pool's default state again
+  int HotelQueries() const {
+    int n = 0;
+    for (const auto& call : Server.Calls()) n += call.Sql.find("GetHotelNumbersFromUserIDNumber") != std::string::npos;
+    return n;
+  }
+
+  testing::TScriptedServer Server;
+  std::unique_ptr<TMSQLConnection> State;
+};
+
+TEST_F(LoginTest, TheHotelListIsTheLoggedInUsersOnly) {
+  TLoginSMX& l = L();
+  ASSERT_EQ(l.Login(afExecBooking, "anna", "Secret1", 20, -1, 0, false), erNone);
+  {
+    TScriptedHotels hotels({1, 2});
+    EXPECT_TRUE(l.CanUserLoginAtHotel(200));
+    EXPECT_TRUE(l.CanUserLoginAtHotel(100));
+    EXPECT_FALSE(l.CanUserLoginAtHotel(300));
+    EXPECT_EQ(hotels.HotelQueries(), 1);  // read once for the user
+  }
+  // A change of user reads the new user's hotels.
+  ASSERT_EQ(l.Login(afExecBooking, "bo", "it's", 10, -1, 0, false), erNone);
+  {
+    TScriptedHotels hotels({1});
+    EXPECT_FALSE(l.CanUserLoginAtHotel(200));
+    EXPECT_TRUE(l.CanUserLoginAtHotel(100));
+    EXPECT_EQ(hotels.HotelQueries(), 1);
+  }
+  // Logged out: no list, no hotel.
+  l.Logout(false);
+  {
+    TScriptedHotels hotels({1, 2});
+    EXPECT_FALSE(l.CanUserLoginAtHotel(100));
+    EXPECT_EQ(hotels.HotelQueries(), 0);
+  }
 }
 
 // The login observer on the state pool's events.

@@ -8,7 +8,7 @@ namespace mirvano {
 
 // The module of a login. The ordinals are the function numbers of the
 // launcher's access area (ppSelector). afExecDummy marks a system login,
-// which passes without a password test or an access test.
+// which tests no access right (its password is tested as any other).
 enum TSelectorAreaFunctions : std::uint8_t {
   afExecBooking,
   afExecCashier,
