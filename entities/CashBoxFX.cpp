@@ -408,10 +408,7 @@ void TCashBoxFX::SelectForJournalReport(TDateTime AFromDate, TDateTime AToDate, 
   FBoundValues.swap(bound);
   try {
     for (size_t l = 0; l < std::size(lists); ++l)
-      if (!lists[l].empty()) {
-        const String in = InCondition(JournalListParams[l], "{column}", lists[l]);
-        conditions[l] = in;
-      }
+      if (!lists[l].empty()) conditions[l] = InCondition(JournalListParams[l], "{column}", lists[l]);
   } catch (...) {
     FBoundValues.swap(bound);
     throw;
