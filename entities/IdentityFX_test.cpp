@@ -203,6 +203,20 @@ TEST_F(IdentityFXTest, FailedInsertRollsBackAndGivesTheStateBack) {
   EXPECT_TRUE(CallsWith(ProcCall).empty());
 }
 
+TEST_F(IdentityFXTest, BatchProcedureFollowsTheQuerysState) {
+  TXState* state = TXState::Get("IdentityFXTest.Batch");
+  TIdentityFX q(nullptr, state);
+  EXPECT_EQ(q.Name(), "IdentityFX");
+  ASSERT_NE(q.NextSP(), nullptr);
+  EXPECT_EQ(q.NextSP()->Owner(), &q);
+  EXPECT_EQ(q.NextSP()->StoredProcName(), "GetNextNumber");
+  EXPECT_FALSE(q.NextSP()->Prepared());
+  EXPECT_EQ(q.NextSP()->State(), state);
+  q.SetState(TXState::GetDefaultState());
+  EXPECT_EQ(q.NextSP()->State(), TXState::GetDefaultState());
+  TXState::Drop(state, false);
+}
+
 TEST_F(IdentityFXTest, NumberBatchTakesThreeFourOrFiveParameters) {
   struct TCase {
     bool SepEcoDep, Domino;
