@@ -176,7 +176,8 @@ int TIdentityFX::GetNextAutoCreate(TIdentityType AIdentityType, int AHotelCustom
       TIdentityFX check(nullptr, state);
       check.Properties()->SetDBTableName(SeriesName(AIdentityType));
       check.Properties()->SetHotelCustomerNumber(AHotelCustomerNumber);
-      check.SelectSQL().Add("/*TIdentityFX.GetNextAutoCreate*/SELECT COUNT(*) FROM IdentityFields WITH (UPDLOCK, HOLDLOCK)");
+      check.SelectSQL().Add(
+          "/*TIdentityFX.GetNextAutoCreate*/SELECT COUNT(*) FROM IdentityFields WITH (UPDLOCK, HOLDLOCK)");
       check.Open();
       const bool exists = !check.IsEmpty() && check.Fields(0).AsInteger() > 0;
       check.Close();
