@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "data/MirvanoFX.h"
+#include "entities/EconomyKL.h"
 #include "entities/HotelSetupTX.h"
 #include "foundation/DateTimeKL.h"
 #include "platform/rtl/Classes.h"
@@ -372,10 +373,11 @@ void TCashBoxFX::SelectForEditList() {
 }
 
 String TCashBoxFX::CashPaymentTypesCSV() {
-  // The payment types 3 Cash, 4 CreditCard and 6 Currency.
+  // The payment types Cash, CreditCard and Currency (3, 4 and 6).
   String csv;
-  for (int ordinal = 0; ordinal <= 20; ++ordinal) {
-    if (ordinal != 3 && ordinal != 4 && ordinal != 6) continue;
+  for (int ordinal = 0; ordinal < static_cast<int>(std::size(PaymentTypeCaptions)); ++ordinal) {
+    const String caption = PaymentTypeCaptions[ordinal];
+    if (caption != "Cash" && caption != "CreditCard" && caption != "Currency") continue;
     if (!csv.empty()) csv += ",";
     csv += IntToStr(ordinal);
   }
@@ -406,10 +408,7 @@ void TCashBoxFX::SelectForJournalReport(TDateTime AFromDate, TDateTime AToDate, 
   FBoundValues.swap(bound);
   try {
     for (size_t l = 0; l < std::size(lists); ++l)
-      if (!lists[l].empty()) {
-        const String in = InCondition(JournalListParams[l], "{column}", lists[l]);
-        conditions[l] = in;
-      }
+      if (!lists[l].empty()) conditions[l] = InCondition(JournalListParams[l], "{column}", lists[l]);
   } catch (...) {
     FBoundValues.swap(bound);
     throw;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "data/ScriptedStates_testutil.h"
 #include "entities/CashBoxPersonelXTabFX.h"
@@ -124,6 +126,79 @@ TEST_F(CashBoxStatementTest, CashBoxesOfAUserArePreparedOnceWithTwoCriteria) {
             "  inner join dbo.CashBox CB with (NOLOCK) on CPX.FK_Cashbox = CB.PK_Cashbox\r\n"
             "WHERE CPX.FK_Personel=?\r\nAND CB.FK_Department=?\r\n");
   EXPECT_EQ(LastCall().Params, (std::vector<TDbxValue>{TDbxValue::FromInt(40), TDbxValue::FromInt(10)}));
+}
+
+// The journal's statement as the server receives it, with the line ends as
+// in the golden file (LF).
+class CashBoxJournalTest : public CashBoxStatementTest {
+ protected:
+  static std::string Golden(const std::string& AName) {
+    std::ifstream in(std::string(MIRVANO_SOURCE_DIR) + "/entities/testdata/" + AName, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string Received() {
+    std::string sql = LastCall().Sql;
+    std::erase(sql, '\r');
+    return sql;
+  }
+};
+
+TEST_F(CashBoxJournalTest, ElevenPartsWithoutListsCoverWholeDays) {
+  Server.On("SelectForJournalReport", testing::TScriptedServer::Table({{"CBE", ftInteger}}, {}));
+  TCashBoxFX q(nullptr, Writable.get());
+  // One day, from a time in the afternoon: the period is the whole day.
+  q.SelectForJournalReport(EncodeDate(2026, 3, 5) + 0.75, EncodeDate(2026, 3, 5), "", "", "", "", "");
+  q.Open();
+  EXPECT_EQ(Received(), Golden("cashbox_journal.sql"));
+  EXPECT_TRUE(LastCall().Params.empty());
+}
+
+TEST_F(CashBoxJournalTest, ListsBindTheirNumbersInEveryPartThatCarriesTheirColumn) {
+  Server.On("SelectForJournalReport", testing::TScriptedServer::Table({{"CBE", ftInteger}}, {}));
+  TCashBoxFX q(nullptr, Writable.get());
+  q.SelectForJournalReport(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 5), "100, 200", "7", "40", "3", "1200,1201");
+  q.Open();
+  EXPECT_EQ(Received(), Golden("cashbox_journal_lists.sql"));
+  // In the order of the conditions: part 0 departments, hotels, users,
+  // wares, ware groups; 1 users, hotels, departments; 2 wares, users,
+  // hotels, departments; 3 to 9 hotels; 10 hotels, users.
+  const auto hotels = {TDbxValue::FromInt(100), TDbxValue::FromInt(200)};
+  const auto wares = {TDbxValue::FromInt(1200), TDbxValue::FromInt(1201)};
+  const TDbxValue department = TDbxValue::FromInt(7), user = TDbxValue::FromInt(40), group = TDbxValue::FromInt(3);
+  std::vector<TDbxValue> expected{department};
+  expected.insert(expected.end(), hotels);
+  expected.push_back(user);
+  expected.insert(expected.end(), wares);
+  expected.push_back(group);
+  expected.push_back(user);
+  expected.insert(expected.end(), hotels);
+  expected.push_back(department);
+  expected.insert(expected.end(), wares);
+  expected.push_back(user);
+  expected.insert(expected.end(), hotels);
+  expected.push_back(department);
+  for (int part = 3; part <= 9; ++part) expected.insert(expected.end(), hotels);
+  expected.insert(expected.end(), hotels);
+  expected.push_back(user);
+  EXPECT_EQ(LastCall().Params, expected);
+}
+
+TEST_F(CashBoxJournalTest, ABadListItemSendsNothingAndKeepsTheStatement) {
+  Server.On("SelectForJournalReport", testing::TScriptedServer::Table({{"CBE", ftInteger}}, {}));
+  TCashBoxFX q(nullptr, Writable.get());
+  q.SelectForJournalReport(EncodeDate(2026, 3, 5), EncodeDate(2026, 3, 5), "", "", "", "", "");
+  const String before = q.SelectSQL().Text();
+  EXPECT_THROW(q.SelectForJournalReport(EncodeDate(2026, 3, 5), EncodeDate(2026, 3, 5), "100", "", "40); DROP TABLE x --",
+                                        "", ""),
+               EConvertError);
+  EXPECT_EQ(q.SelectSQL().Text(), before);
+  EXPECT_TRUE(Server.Calls().empty());
+  // A later journal drops the parameters of the earlier one.
+  q.SelectForJournalReport(EncodeDate(2026, 3, 5), EncodeDate(2026, 3, 5), "", "", "", "", "");
+  q.Open();
+  EXPECT_EQ(Received(), Golden("cashbox_journal.sql"));
 }
 
 }  // namespace

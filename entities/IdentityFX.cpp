@@ -30,7 +30,12 @@ String SeriesName(TIdentityType AIdentityType) { return IdentityTableNames[stati
 
 TIdentityFX::TIdentityFX(TComponent* AOwner, TXState* AState) : TBaseIdentityFieldsFX(AOwner, AState) {
   NameAfterClass();
-  FNextSP = new TExtStoredProc(this, ProcedureName, State(), false);
+  // Named while unbound: naming a procedure on an open connection asks the
+  // server for its parameters, which waits here until the batch is used.
+  FNextSP = new TExtStoredProc(this);
+  FNextSP->SetState(nullptr);
+  FNextSP->SetStoredProcName(ProcedureName);
+  FNextSP->SetState(State());
 }
 
 void TIdentityFX::SetState(TXState* Value) {
@@ -171,7 +176,8 @@ int TIdentityFX::GetNextAutoCreate(TIdentityType AIdentityType, int AHotelCustom
       TIdentityFX check(nullptr, state);
       check.Properties()->SetDBTableName(SeriesName(AIdentityType));
       check.Properties()->SetHotelCustomerNumber(AHotelCustomerNumber);
-      check.SelectSQL().Add("/*TIdentityFX.GetNextAutoCreate*/SELECT COUNT(*) FROM IdentityFields WITH (UPDLOCK, HOLDLOCK)");
+      check.SelectSQL().Add(
+          "/*TIdentityFX.GetNextAutoCreate*/SELECT COUNT(*) FROM IdentityFields WITH (UPDLOCK, HOLDLOCK)");
       check.Open();
       const bool exists = !check.IsEmpty() && check.Fields(0).AsInteger() > 0;
       check.Close();

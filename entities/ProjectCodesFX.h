@@ -9,6 +9,7 @@
 #pragma once
 
 #include "entities/BaseProjectCodesFX.h"
+#include "foundation/UnitController.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -66,6 +67,7 @@ class TProjectCodesFX : public TBaseProjectCodesFX {
 namespace ProjectCodesFX {
 class TUnitController {
  public:
+  static constexpr TUnitControllerTags Tags = ControllerTags(0, 0);
   // No shared instance.
   static void Initialization();
   // Frees the shared instance.

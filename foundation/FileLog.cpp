@@ -29,20 +29,94 @@ bool IsSecretName(const String& Name) {
 }
 
 namespace {
-// Position of the next "password=" or "pwd=" (the latter not inside a longer
-// word) at or after `from`; `keyLen` gets the key's length.
-size_t FindSecretKey(const String& lower, size_t from, size_t& keyLen) {
-  size_t best = lower.find("password=", from);
-  keyLen = 9;
-  size_t pwd = lower.find("pwd=", from);
-  while (pwd != String::npos && pwd > 0 && std::isalnum(static_cast<unsigned char>(lower[pwd - 1])))
-    pwd = lower.find("pwd=", pwd + 1);
-  if (pwd != String::npos && pwd < best) {
-    best = pwd;
-    keyLen = 4;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A secret found in a text: where its value begins, and whether it is the
+// value of a login command-line switch (/Password:...).
+struct TSecretAt {
+  size_t ValueStart = String::npos;
+  bool Switch = false;
+  bool Card = false;
+};
+
+// The next "<key>=" at or after `from` (blanks allowed around "="), for the
+// keys that name a password or card data; "pwd" not inside a longer word.
+TSecretAt FindKeyValue(const String& lower, size_t from) {
+  static const char* const keys[] = {"password", "passwd", "pwd", "cardstring", "cardcode", "cardno"};
+  TSecretAt best;
+  size_t bestAt = String::npos;
+  for (const char* key : keys) {
+    const size_t len = std::char_traits<char>::length(key);
+    for (size_t at = lower.find(key, from); at != String::npos && at < bestAt; at = lower.find(key, at + 1)) {
+      if (len == 3 && at > 0 && std::isalnum(static_cast<unsigned char>(lower[at - 1]))) continue;
+      size_t p = at + len;
+      while (p < lower.size() && IsBlank(lower[p])) ++p;
+      if (p >= lower.size() || lower[p] != '=') continue;
+      ++p;
+      while (p < lower.size() && IsBlank(lower[p])) ++p;
+      bestAt = at;
+      best.ValueStart = p;
+      best.Card = len != 3 && key[0] == 'c';
+      break;
+    }
   }
   return best;
 }
+
+// The next login switch "/password" or "-password" (any case) with its
+// separator character, at or after `from`.
+TSecretAt FindPasswordSwitch(const String& lower, size_t from) {
+  TSecretAt hit;
+  for (size_t at = lower.find("password", from); at != String::npos; at = lower.find("password", at + 1)) {
+    if (at == 0 || (lower[at - 1] != '/' && lower[at - 1] != '-')) continue;
+    const size_t separator = at + 8;
+    if (separator >= lower.size() || IsBlank(lower[separator]) || lower[separator] == '\r' ||
+        lower[separator] == '\n' || lower[separator] == '=')
+      continue;  // no value here ("=" is a key's and found as one)
+    hit.ValueStart = separator + 1;
+    hit.Switch = true;
+    return hit;
+  }
+  return hit;
+}
+
+// Where the value starting at `start` ends.
+size_t ValueEnd(const String& Text, const TSecretAt& hit) {
+  const size_t start = hit.ValueStart;
+  const char open = start < Text.size() ? Text[start] : 0;
+  if (hit.Switch) {
+    // A switch's value ends at a blank, or at the closing quote when the value
+    // or the whole parameter is quoted (/Password:"a b", "/Password:a b").
+    const size_t sign = start - 10;  // "/password" and the separator come before
+    const bool parameterQuoted = sign > 0 && Text[sign - 1] == '"';
+    if (open == '"') {
+      const size_t closing = Text.find('"', start + 1);
+      return closing == String::npos ? Text.size() : closing + 1;
+    }
+    if (parameterQuoted) {
+      const size_t closing = Text.find('"', start);
+      return closing == String::npos ? Text.size() : closing;
+    }
+    size_t end = start;
+    while (end < Text.size() && !IsBlank(Text[end]) && Text[end] != '\r' && Text[end] != '\n') ++end;
+    return end;
+  }
+  if (hit.Card && (open == ';' || open == '%')) {
+    // Card data as a reader gives it, between its start sentinel (";" or "%")
+    // and its end sentinel "?".
+    size_t end = start + 1;
+    while (end < Text.size() && Text[end] != '?' && Text[end] != '\r' && Text[end] != '\n') ++end;
+    return end < Text.size() && Text[end] == '?' ? end + 1 : end;
+  }
+  size_t end = start;
+  const char close = open == '{' ? '}' : open;
+  const size_t closing = (open == '"' || open == '\'' || open == '{') ? Text.find(close, start + 1) : String::npos;
+  if (closing != String::npos) end = closing + 1;  // a quoted value may hold ";"
+  while (end < Text.size() && Text[end] != ';' && Text[end] != '\r' && Text[end] != '\n') ++end;
+  return end;
+}
+
 }  // namespace
 
 String MaskPasswords(const String& Text) {
@@ -50,23 +124,17 @@ String MaskPasswords(const String& Text) {
   String out;
   size_t i = 0;
   while (i < Text.size()) {
-    size_t keyLen;
-    size_t at = FindSecretKey(lower, i, keyLen);
-    if (at == String::npos) {
+    TSecretAt hit = FindKeyValue(lower, i);
+    const TSecretAt sw = FindPasswordSwitch(lower, i);
+    if (sw.ValueStart < hit.ValueStart) hit = sw;
+    if (hit.ValueStart == String::npos) {
       out.append(Text, i, String::npos);
       break;
     }
-    size_t valueStart = at + keyLen;
-    size_t valueEnd = valueStart;
-    const char open = valueStart < Text.size() ? Text[valueStart] : 0;
-    const char close = open == '{' ? '}' : open;
-    size_t closing = (open == '"' || open == '\'' || open == '{') ? Text.find(close, valueStart + 1) : String::npos;
-    if (closing != String::npos) valueEnd = closing + 1;  // a quoted value may hold ";"
-    while (valueEnd < Text.size() && Text[valueEnd] != ';' && Text[valueEnd] != '\r' && Text[valueEnd] != '\n')
-      ++valueEnd;
-    out.append(Text, i, valueStart - i);
+    const size_t end = ValueEnd(Text, hit);
+    out.append(Text, i, hit.ValueStart - i);
     out += "***";
-    i = valueEnd;
+    i = end > hit.ValueStart ? end : hit.ValueStart;
   }
   return out;
 }

@@ -4,8 +4,8 @@
 // messages; the module only builds them and hands them over. LogSink is null
 // after start-up and nothing here installs one, so with no sink every routine
 // does nothing. Parameter lists never carry a password in the clear: the
-// value of a parameter named like a password, and any "Password=..." inside a
-// traced text, read "***".
+// value of a parameter named like a password or card data, and any password
+// or card data inside a traced text (see MaskPasswords), read "***".
 #pragma once
 
 #include <memory>
@@ -102,8 +102,14 @@ void LogMethodParams(TLogSink* Sink, TLogEntryType EntryType, const String& Meth
                      const String& Names, const TConstArray& Values, TParamPrintStyle Style);
 void LogSetUserNumber(TLogSink* Sink, int UserNumber);
 
-// The text with the value of every "Password=" (and "PWD=") item, up to the
-// next ";" or line end, replaced by "***".
+// The text with every secret value replaced by "***": the value of every
+// "Password=", "Passwd=", "PWD=" (not inside a longer word), "CardString=",
+// "CardCode=" and "CardNo=" item (any case, blanks allowed around "="), up to
+// the next ";" or line end (a quoted value may hold ";"; card data that
+// begins with a start sentinel ";" or "%" runs to its end sentinel "?");
+// and the value of every login switch "/Password:" or "-Password:" (any
+// case, any separator character), up to the next blank, or to its closing
+// quote when the value or the whole switch is quoted.
 String MaskPasswords(const String& Text);
 // Whether a parameter name names a secret: a password (contains "password"
 // or "passwd", or is "pwd") or the data of a card (contains "cardstring",

@@ -176,6 +176,32 @@ TEST(FileLogTest, CardDataNeverGoesOutInTheClear) {
   EXPECT_EQ(p.ConstArray[4].AsText(), "***");
 }
 
+// Free texts: the staff table's password column, the login switch in any
+// sign and case, and card data.
+TEST(FileLogTest, LoginSecretsInTextsNeverGoOutInTheClear) {
+  TTestSink sink;
+  LogText(&sink, letDebug,
+          "UPDATE Personel SET PASSWD = 'se;cret' WHERE UserIDNumber = 5\n"
+          "Started: prog.exe /User:U1 /Password:secret /Hotel:3\n"
+          "prog.exe -PASSWORD=secret\n"
+          "prog.exe /password:\"se cret\" /Hotel:3\n"
+          "prog.exe \"-Passwordxsecret and more\" /Hotel:3\n"
+          "Card: CardString=;1234?; ALoginCardCode = 77; CardNo=88\n"
+          "/Password: /User:U1");
+  EXPECT_EQ(sink.Lines(0), (std::vector<String>{"UPDATE Personel SET PASSWD = ***",
+                                                "Started: prog.exe /User:U1 /Password:*** /Hotel:3",
+                                                "prog.exe -PASSWORD=***",
+                                                "prog.exe /password:*** /Hotel:3",
+                                                "prog.exe \"-Passwordx***\" /Hotel:3",
+                                                "Card: CardString=***; ALoginCardCode = ***; CardNo=***",
+                                                "/Password:*** /User:U1"}));
+  // The same in a parameter list's text and values.
+  LogParams(&sink, letInfo, "Run /Password:secret", "CommandLine", {"/User:U1 -password:secret"}, ppsBasic);
+  EXPECT_EQ(sink.Params(1).Text, "Run /Password:***");
+  EXPECT_EQ(sink.Params(1).ConstArray[0].AsText(), "/User:U1 -password:***");
+  EXPECT_EQ(MaskPasswords("a-password b /Passwords"), "a-password b /Passwords***");
+}
+
 TEST(FileLogTest, UserNumberGoesToTheWriter) {
   TTestSink sink;
   LogSetUserNumber(&sink, 5);  // no writer: nothing

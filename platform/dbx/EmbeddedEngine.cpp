@@ -171,10 +171,30 @@ class TEmbeddedConnection : public IDbxConnection {
 
   TEmbeddedCacheStats CacheStats() const { return FCache->Stats(); }
 
+  // The database locks as a whole, not by rows. A statement with an update
+  // lock hint inside a transaction that has not touched the database yet
+  // makes that transaction take the write lock now, waiting for another
+  // writer up to the lock time-out as the server waits for a row lock: a
+  // second transaction's locked read then waits until this one ends and
+  // reads what it wrote. (The transaction is begun anew as an immediate one;
+  // it holds nothing yet, so nothing is lost.) A transaction that has read
+  // or made a savepoint already keeps its snapshot and takes the write lock
+  // at its first write.
+  void HoldWriteLock() {
+    if (!InTransaction() || FSavepointMade || sqlite3_txn_state(FDb, nullptr) != SQLITE_TXN_NONE) return;
+    Exec("COMMIT");
+    if (sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      const int rc = sqlite3_extended_errcode(FDb);
+      sqlite3_exec(FDb, "BEGIN", nullptr, nullptr, nullptr);  // the caller's transaction stays open
+      Fail(rc);
+    }
+  }
+
   void StartTransaction(TDbxIsolation) override {
     if (InTransaction()) throw TDbxError("A transaction is already active on this connection", "25000", 0);
     Exec("BEGIN");
     FTranCount = 1;
+    FSavepointMade = false;
   }
   void Commit() override {
     if (!InTransaction()) NoTransaction("COMMIT TRANSACTION");
@@ -208,6 +228,7 @@ class TEmbeddedConnection : public IDbxConnection {
         } else {
           Exec("BEGIN");
           FTranCount = 1;
+          FSavepointMade = false;
         }
         break;
       case TEmbeddedStatement::skCommitTran:
@@ -228,6 +249,7 @@ class TEmbeddedConnection : public IDbxConnection {
         if (!InTransaction())
           throw TDbxError("Cannot issue SAVE TRANSACTION when there is no active transaction.", "25000", 628);
         Exec("SAVEPOINT \"" + Quote(s.Name) + "\"");
+        FSavepointMade = true;
         break;
       case TEmbeddedStatement::skRollbackTo:
         if (!InTransaction())
@@ -510,12 +532,17 @@ class TEmbeddedConnection : public IDbxConnection {
   int64_t FRowCount = 0;
   long FLockTimeout = -1;
   std::string FIsolation = "READ COMMITTED";
+  // A savepoint was made since the transaction began.
+  bool FSavepointMade = false;
   std::shared_ptr<TStatementCache> FCache = std::make_shared<TStatementCache>();
 };
 
 TDbxResult TEmbeddedStatementImpl::Execute(const std::vector<TDbxValue>& params) {
   const TEmbeddedStatement& statement = FCompiled.Statement;
-  if (statement.Kind == TEmbeddedStatement::skSql) return FOwner.RunSql(FCompiled.Stmt, params);
+  if (statement.Kind == TEmbeddedStatement::skSql) {
+    if (statement.UpdateLock) FOwner.HoldWriteLock();
+    return FOwner.RunSql(FCompiled.Stmt, params);
+  }
   TDbxResult result;
   if (statement.OnlyInTransaction && !FOwner.InTransaction()) return result;
   FOwner.RunControl(statement);

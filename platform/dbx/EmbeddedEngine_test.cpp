@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/dbx/DbxTestFolder_testutil.h"
 #include "platform/dbx/SqlConnection.h"
 #include "platform/dbx/SqlQuery.h"
@@ -208,6 +212,49 @@ TEST_F(EmbeddedEngineTest, LockTimeOutAnswersTheServerText) {
     EXPECT_EQ(e.NativeError(), 1222);
   }
   writer->RollbackFreeAndNil(tx);
+}
+
+// The check-then-insert of two transactions: the second one's locked read
+// waits for the first one's commit and sees its row, instead of reading
+// beside it and failing (or inserting a second row) afterwards.
+TEST_F(EmbeddedEngineTest, UpdateLockHintHoldsBackASecondLockedReadUntilCommit) {
+  auto first = Connect();
+  auto second = Connect();
+  const std::string check = "SELECT COUNT(*) FROM Customer WITH (UPDLOCK, HOLDLOCK) WHERE Name = 'Cid'";
+  TDBXTransaction* tx = first->BeginTransaction(TDbxIsolation::ReadCommitted);
+  EXPECT_EQ(Scalar(*first, check).AsInt(), 0);
+
+  std::atomic<bool> secondRead{false};
+  int64_t secondCount = -1;
+  std::string secondError;
+  std::thread other([&] {
+    try {
+      TDBXTransaction* tx2 = second->BeginTransaction(TDbxIsolation::ReadCommitted);
+      secondCount = Scalar(*second, check).AsInt();
+      secondRead = true;
+      if (secondCount == 0) second->Execute("INSERT INTO Customer (Name) VALUES ('Cid')");
+      second->CommitFreeAndNil(tx2);
+    } catch (const std::exception& e) {
+      secondError = e.what();
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(secondRead.load()) << "the second locked read did not wait";
+  first->Execute("INSERT INTO Customer (Name) VALUES ('Cid')");
+  first->CommitFreeAndNil(tx);
+  other.join();
+  EXPECT_EQ(secondError, "");
+  EXPECT_EQ(secondCount, 1);
+  EXPECT_EQ(Scalar(*first, "SELECT COUNT(*) FROM Customer WHERE Name = 'Cid'").AsInt(), 1);
+
+  // Without a transaction, or without the hint, nothing waits.
+  tx = first->BeginTransaction(TDbxIsolation::ReadCommitted);
+  EXPECT_EQ(Scalar(*first, check).AsInt(), 1);
+  EXPECT_EQ(Scalar(*second, check).AsInt(), 1);
+  TDBXTransaction* tx2 = second->BeginTransaction(TDbxIsolation::ReadCommitted);
+  EXPECT_EQ(Scalar(*second, "SELECT COUNT(*) FROM Customer WITH (NOLOCK)").AsInt(), 3);
+  second->RollbackFreeAndNil(tx2);
+  first->RollbackFreeAndNil(tx);
 }
 
 TEST_F(EmbeddedEngineTest, FailuresNameTheirCause) {

@@ -346,7 +346,12 @@ void RewriteDelete(std::vector<Token>& tokens) {
   }
 }
 
-std::string TranslateGeneral(const std::vector<Token>& tokens) {
+// The hints that hold back other writers until the transaction ends.
+bool IsUpdateLockHint(const std::string& upperWord) {
+  return upperWord == "UPDLOCK" || upperWord == "XLOCK" || upperWord == "TABLOCKX";
+}
+
+std::string TranslateGeneral(const std::vector<Token>& tokens, bool& updateLock) {
   std::string out;
   std::map<int, std::string> pendingLimit;  // by parenthesis depth
   int depth = 0;
@@ -439,9 +444,11 @@ std::string TranslateGeneral(const std::vector<Token>& tokens) {
       size_t k = nextSig(open);
       bool allHints = false;
       std::string firstWord;
+      bool lockHint = false;
       while (k < end && tokens[k].Kind == TokKind::Word) {
         if (firstWord.empty()) firstWord = Upper(tokens[k].Text);
         if (TableHints().count(Upper(tokens[k].Text)) == 0) break;
+        lockHint = lockHint || IsUpdateLockHint(Upper(tokens[k].Text));
         k = nextSig(k);
         if (k < end && IsPunct(tokens[k], ")")) {
           allHints = true;
@@ -450,6 +457,7 @@ std::string TranslateGeneral(const std::vector<Token>& tokens) {
         if (k < end && IsPunct(tokens[k], ",")) k = nextSig(k);
       }
       if (allHints) {
+        updateLock = updateLock || lockHint;
         out += ' ';
         i = k;
         continue;
@@ -526,7 +534,7 @@ TEmbeddedStatement TranslateForEmbedded(const std::string& sql) {
   tokens = RewriteConversions(tokens);
   RewriteDelete(tokens);
   out.Kind = TEmbeddedStatement::skSql;
-  out.Sql = TranslateGeneral(tokens);
+  out.Sql = TranslateGeneral(tokens, out.UpdateLock);
   return out;
 }
 

@@ -2,7 +2,8 @@
 // embedded engine's SQL. Every construct the embedded engine accepts is
 // handled here, in one place:
 //
-//   table hints        WITH (NOLOCK), (NOLOCK), WITH (ROWLOCK, UPDLOCK) ...  removed
+//   table hints        WITH (NOLOCK), (NOLOCK), WITH (ROWLOCK, UPDLOCK) ...  removed;
+//                      UPDLOCK, XLOCK, TABLOCKX mark the statement UpdateLock
 //   schema             dbo.Table, [dbo].[Table]                            -> Table
 //   session options    SET TRANSACTION ISOLATION LEVEL ..., SET LOCK_TIMEOUT n,
 //                      SET NOCOUNT/ANSI_.../QUOTED_IDENTIFIER/... ON|OFF    -> session actions
@@ -51,6 +52,10 @@ struct TEmbeddedStatement {
   long Value = 0;
   // "IF (SELECT @@trancount) >= 1 ...": only when a transaction is open.
   bool OnlyInTransaction = false;
+  // The statement carried an update or exclusive lock hint (UPDLOCK, XLOCK,
+  // TABLOCKX): inside a transaction it holds back other writers until the
+  // transaction ends.
+  bool UpdateLock = false;
 };
 
 // Translates one statement; fails with TDbxError naming an unsupported construct.

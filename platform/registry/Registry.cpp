@@ -80,7 +80,7 @@ void MakeFolders(const String& path) {
 #ifdef _WIN32
       _mkdir(partial.c_str());
 #else
-      mkdir(partial.c_str(), 0700);
+      if (mkdir(partial.c_str(), 0700) == 0) chmod(partial.c_str(), 0700);  // whatever the umask
 #endif
     }
   }

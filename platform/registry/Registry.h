@@ -2,8 +2,10 @@
 //
 // On Windows this is the system registry. Elsewhere the keys live in one text
 // file per root under a folder: the environment variable MIRVANO_REGISTRY
-// names it, otherwise "$HOME/.config/mirvano/registry". Tests install an
-// in-memory store with SetRegistryStore. Key and value names compare without
+// names it, otherwise "$HOME/.config/mirvano/registry". Only the user can
+// read them (they may hold a remembered password): the folders the store
+// creates are made 0700 and its files 0600, whatever the umask. Tests
+// install an in-memory store with SetRegistryStore. Key and value names compare without
 // regard to case; key paths use "\" between their parts.
 #pragma once
 
