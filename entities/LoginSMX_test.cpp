@@ -20,6 +20,7 @@
 #include "entities/LoginSMXCreation.h"
 #include "entities/NotificationSMX.h"
 #include "entities/PersonelAccessFX.h"
+#include "foundation/DateTimeKL.h"
 #include "foundation/FileLog.h"
 #include "foundation/Win32CL.h"
 #include "framework/FrameworkUnits_testutil.h"
@@ -270,6 +271,26 @@ TEST_F(LoginTest, AnOrdinaryLoginTakesOverTheUserAndItsDepartment) {
   EXPECT_EQ(TPersonelAccessFX::Shared()->UserIDNumber(), 1);
 }
 
+TEST(LoginSMX, ProgramPartToSelectorArea) {
+  const std::pair<TProgramPart, TSelectorAreaFunctions> cases[] = {
+      {ppMarketing, afExecMarketing},   {ppReception, afExecBooking},     {ppCashier, afExecCashier},
+      {ppHotelSetup, afExecHotelSetUp}, {ppManagement, afExecManagement}, {ppReports, afExecReports},
+      {ppWebUpdate, afExecNewVersion},  {ppNightAudit, afExecNightAudit}, {ppNightAuditStub, afExecNightAudit},
+      {ppSelector, afExecDummy}};
+  for (const auto& [part, area] : cases) EXPECT_EQ(TLoginSMX::ProgramPartToSelectorArea(part), area) << part;
+}
+
+TEST_F(LoginTest, DepartmentOptionsOfTheLoginDepartment) {
+  Exec("UPDATE Departments SET UseQuickLogin = 1, OneClickPosting = 1 WHERE PK_Department = 11");
+  TLoginSMX& l = L();
+  l.SetDepartmentIDForLogin(11);
+  EXPECT_TRUE(l.UseQuickLogin());
+  EXPECT_TRUE(l.UseOneClickPosting());
+  EXPECT_FALSE(l.UseQuickUserChange());
+  l.SetDepartmentIDForLogin(10);
+  EXPECT_FALSE(l.UseQuickLogin());
+}
+
 TEST_F(LoginTest, EveryRefusal) {
   const struct {
     const char* what;
@@ -347,6 +368,11 @@ TEST_F(LoginTest, SystemLoginComparesTheStoredPassword) {
   EXPECT_EQ(l.UserType(), utAutoNight);
   EXPECT_EQ(l.PK_Department(), 10);  // the hotel's auto-charge department
   EXPECT_EQ(l.Area(), afExecDummy);
+  // The automation user's configured name; the night user's is the first.
+  EXPECT_EQ(TLoginSMX::GetSystemInfoText().rfind(
+                "Report automation 1 " + FormatDateTime(DateFormatShort, THotelSetupTX::SystemDateGet()) + " kl. ", 0),
+            0u)
+      << TLoginSMX::GetSystemInfoText();
   // Its password was not typed: nothing remembered.
   EXPECT_EQ(Remembered(), std::make_pair(String(), -1));
   // A changed stored password counts at the next system login.
