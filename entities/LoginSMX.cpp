@@ -864,6 +864,9 @@ void TStateObserver::Update(int Msg, void* Data) {
     if (state == nullptr || state->GetTitle() == PersonnelLogInfoStateName) return;
     TLoginSMX* login = GetLoginSMX();
     if (login == nullptr) return;
+    // Rows are written for an ordinary user only: the server process id is
+    // asked for (a statement) only then.
+    if (!login->LoggedInUserIDNumber() || login->UserType() != utOrdinary) return;
     login->CreatePersonnelLogInfo(CurrentProcessId(), state->GetSPID(), TWin32CL::GetCompName());
   } else if (Msg == bmStatePoolDestroyed) {
     TLoginSMX* login = GetLoginSMX();
