@@ -476,8 +476,11 @@ TEST_F(LoginTest, ChangePassword) {
 
 TEST_F(LoginTest, NoPasswordInAnyTrace) {
   TTextSink sink;
+  TLogWriter writer;
+  sink.Writer = &writer;
   LogSink = &sink;
   L().Login(afExecBooking, "anna", "Secret1", 10, -1, 0, false);
+  EXPECT_EQ(writer.UserNumber, 1);  // the sink stamps the logged-in user's number
   L().Login(afExecBooking, "anna", "Secret9", 10, -1, 0, false);
   L().Login(afExecBooking, "old", "Old1", 10, -1, 0, false);
   L().Login(afExecBooking, "KORVAMEK", "MUSTO", 10, -1, 0, false);
