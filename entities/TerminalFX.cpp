@@ -121,6 +121,7 @@ void TStateObserver::Update(int Msg, void* Data) {
 
 void TUnitController::Initialization() {
   gShared = nullptr;
+  gStateObserver = new TStateObserver();
 }
 
 void TUnitController::Finalization() {
