@@ -131,8 +131,6 @@ void TUnitController::Finalization() {
   gStateObserver = nullptr;
 }
 
-TStateObserver* StateObserver() { return gStateObserver; }
-
 }  // namespace TerminalFX
 
 }  // namespace mirvano
