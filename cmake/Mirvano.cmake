@@ -34,7 +34,7 @@ endfunction()
 # The platform libraries the framework calls.
 function(mirvano_link_platform target)
   if(MIRVANO_WINDOWS)
-    target_link_libraries(${target} PUBLIC odbc32 advapi32 wtsapi32 shell32 user32 ole32 version)
+    target_link_libraries(${target} PUBLIC odbc32 advapi32 crypt32 wtsapi32 shell32 user32 ole32 version)
   else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)

@@ -581,6 +581,9 @@ class TExtQuery : public TBaseQuery {
   std::vector<std::pair<String, String>> FBoundConditions;
   String FBoundParamPrefix = "pValue";
   int FNextBoundParam = 1;
+  // Before a write on the closed query: drops the statement when it is still
+  // the SELECT that the last build generated from the definition.
+  void ForgetGeneratedSelect();
 };
 
 // The statement text that server process ASPID last sent, read on a named

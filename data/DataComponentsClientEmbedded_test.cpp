@@ -94,6 +94,23 @@ TEST_F(EmbeddedWriteTest, ClosedQueryInsertsUpdatesAndDeletesARow) {
   EXPECT_EQ(Rows(), (std::vector<String>{"2:Noreg", "3:Dania"}));
 }
 
+TEST_F(EmbeddedWriteTest, WritesAfterAnOpeningUseTheCriteriaAlone) {
+  // The SELECT of the opening is not part of the write statement.
+  auto q = Countries();
+  q->SetAsInteger("CountryNumber", 2);
+  q->Open();
+  q->Close();
+  q->Edit();
+  q->SetAsString("CountryName", "Noreg");
+  EXPECT_EQ(q->ExecSQL(false, true), 1);
+  q->SetAsInteger("CountryNumber", 1);
+  q->Open();
+  q->Close();
+  q->Delete();
+  EXPECT_EQ(q->ExecSQL(false, true), 1);
+  EXPECT_EQ(Rows(), (std::vector<String>{"2:Noreg"}));
+}
+
 TEST_F(EmbeddedWriteTest, ClientChangesAreAppliedAndNewRowsTakeTheirIdentity) {
   auto q = Countries();
   TBasicClient* client = q->Client();

@@ -18,6 +18,15 @@ String SetParamName(const String& F) { return "0new_" + F; }
 
 }  // namespace
 
+void TExtQuery::ForgetGeneratedSelect() {
+  // The SELECT that an earlier opening generated from the definition is no
+  // statement of the caller's: the write is built from the criteria alone.
+  if (FSelectSQL->Count() == 0 && !FBuiltFromCallerSQL && !FBuiltSQL.empty() && SQL().Text() == FBuiltSQL) {
+    SQL().Clear();
+    MarkSqlChanged();
+  }
+}
+
 void TExtQuery::Delete() {
   if (FClient != nullptr && FClient->Active()) {
     FClient->Delete();
@@ -25,6 +34,7 @@ void TExtQuery::Delete() {
     TBaseQuery::Delete();
   } else {
     FExecSQLMode = esqlDelete;
+    ForgetGeneratedSelect();
     CreateSQL();
   }
 }
@@ -54,6 +64,7 @@ void TExtQuery::Edit() {
     TBaseQuery::Edit();
   } else {
     FExecSQLMode = esqlUpdate;
+    ForgetGeneratedSelect();
     CreateSQL();
     // The values put from now on are the values to write.
     if (FTableDef) FTableDef->ClearValues(false);

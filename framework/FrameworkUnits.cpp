@@ -13,12 +13,15 @@
 #include "data/DbAdaptDBX.h"
 #include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "entities/CashBoxFX.h"
 #include "entities/CountryFX.h"
 #include "entities/CustomerFX.h"
 #include "entities/DepartmentFX.h"
 #include "entities/CustomerKL.h"
 #include "entities/FolioKL.h"
 #include "entities/HotelSetupFX.h"
+#include "entities/IdentityFX.h"
+#include "entities/ProjectCodesFX.h"
 #include "entities/HotelSetupKL.h"
 #include "entities/HotelSetupMX.h"
 #include "entities/PersonnelFX.h"
@@ -28,6 +31,7 @@
 #include "entities/LoginSMXCreation.h"
 #include "entities/NotificationSMX.h"
 #include "entities/PersonelAccessFX.h"
+#include "entities/TerminalFX.h"
 
 namespace mirvano {
 
@@ -74,6 +78,13 @@ const std::vector<TUnitEntry>& FrameworkUnits() {
       {"PersonelAccessFX", &PersonelAccessFX::TUnitController::Initialization,
        &PersonelAccessFX::TUnitController::Finalization},
       {"DepartmentFX", &DepartmentFX::Initialization, &DepartmentFX::Finalization},
+      {"CashBoxFX", &CashBoxFX::TUnitController::Initialization, &CashBoxFX::TUnitController::Finalization},
+      // Reads Terminals for the reconnect decision; shuts down before the
+      // broadcaster and the state pool it works with.
+      {"TerminalFX", &TerminalFX::TUnitController::Initialization, &TerminalFX::TUnitController::Finalization},
+      {"IdentityFX", &IdentityFX::TUnitController::Initialization, &IdentityFX::TUnitController::Finalization},
+      {"ProjectCodesFX", &ProjectCodesFX::TUnitController::Initialization,
+       &ProjectCodesFX::TUnitController::Finalization},
       {"CountryFX", &CountryFX::TUnitController::Initialization, &CountryFX::TUnitController::Finalization},
       {"LoginSMXCreation", &LoginSMXCreation::StartUp, nullptr},
       {"NotificationSMX", &NotificationSMX::StartUp, &NotificationSMX::ShutDown},

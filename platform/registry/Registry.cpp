@@ -10,6 +10,10 @@
 #ifdef _WIN32
 #include <direct.h>
 #include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace mirvano {
@@ -200,11 +204,30 @@ void TFileRegistryStore::Save(TRegRoot root) {
     }
   }
   const String file = FileOf(root), temp = file + ".tmp";
+#ifdef _WIN32
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);
     f << out.str();
     if (!f.flush()) throw ERegistryException("Failed to write the registry file " + file);
   }
+#else
+  // Only the user reads and writes the file (it may hold a remembered
+  // password), whatever the umask; a leftover temporary file is made so too.
+  {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw ERegistryException("Failed to write the registry file " + file);
+    const String text = out.str();
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) throw ERegistryException("Failed to write the registry file " + file);
+  }
+#endif
   std::remove(file.c_str());
   if (std::rename(temp.c_str(), file.c_str()) != 0) throw ERegistryException("Failed to write the registry file " + file);
 }

@@ -191,6 +191,10 @@ void TComboBox::Select(int index) {
   Change();
 }
 
+void TComboBox::DrawItem(int index, const TRect& rect, TOwnerDrawState state) {
+  if ((Style == csOwnerDrawFixed || Style == csOwnerDrawVariable) && OnDrawItem) OnDrawItem(this, index, rect, state);
+}
+
 TCheckListBox::TCheckListBox(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 121, 97);
   TabStop = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -117,6 +118,25 @@ class TSpeedButton : public TControl {
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
+// The state of an item being drawn by its owner, as flags.
+enum TOwnerDrawStateFlag : unsigned {
+  odSelected = 1,
+  odGrayed = 2,
+  odDisabled = 4,
+  odChecked = 8,
+  odFocused = 16,
+  odDefault = 32,
+  odHotLight = 64,
+  odInactive = 128,
+  odNoAccel = 256,
+  odNoFocusRect = 512,
+  odComboBoxEdit = 4096
+};
+using TOwnerDrawState = unsigned;
+
+// Draws item `index` of an owner-drawn combo box within `rect`.
+using TDrawItemEvent = std::function<void(TWinControl* control, int index, TRect rect, TOwnerDrawState state)>;
+
 // A combo box whose items hold an object or an integer value. The items'
 // objects are not freed with the combo box (see TControlItems).
 class TComboBox : public TWinControl {
@@ -145,6 +165,12 @@ class TComboBox : public TWinControl {
   // The canvas owner-drawn items are drawn on.
   TCanvas& Canvas() { return canvas_; }
   TNotifyEvent OnChange;
+  // Draws the items of an owner-drawn combo box (csOwnerDrawFixed,
+  // csOwnerDrawVariable).
+  TDrawItemEvent OnDrawItem;
+  // The combo box shows item `index` within `rect`: an owner-drawn one calls
+  // OnDrawItem; any other draws nothing here.
+  void DrawItem(int index, const TRect& rect, TOwnerDrawState state);
 
  private:
   TControlItems items_;

@@ -1,0 +1,2 @@
+// The economy captions are constants of the header; nothing starts or stops.
+#include "entities/EconomyKL.h"
