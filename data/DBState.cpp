@@ -9,7 +9,7 @@ const char* const DbAccessProviderNames[2] = {"Dbx", "Ado"};
 
 void AnnounceStateReconnect(TDbState* AState) {
   if (!BroadcasterAvailable()) return;
-  GlobalBroadcaster()->Notify(bmStateReconnect, AState);
+  GlobalBroadcaster()->Notify(bmStateReconnect, static_cast<TObject*>(AState));
 }
 
 TDbState::TDbState(TComponent* AOwner) : TComponent(AOwner) { FPoolStateItem = nullptr; }

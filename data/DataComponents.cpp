@@ -341,6 +341,7 @@ void TExtQuery::CreateSQL() {
   }
   FBuiltSQL = sql.Text();
   FBuiltFromCallerSQL = callerText;
+  BindCallerValues();
 }
 
 void TExtQuery::BuildConditionsAndTail() {
@@ -630,6 +631,117 @@ void TExtQuery::CreateParamSQL(const String& AFieldName, TFieldType ADataType, c
           ": Variant Field \"%s\" Value of type \"%s\" does not match the original Field DataType \"%s\"",
           {AFieldName, VarTypeAsText(AValue.VarType()), String(FieldTypeName(ADataType))});
   }
+}
+
+// ---- TExtQuery: caller values as parameters ------------------------------------
+
+namespace {
+
+bool IsNameChar(char C) {
+  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
+}
+
+// Whether ALine names the parameter AName (":" + AName, not followed by
+// more of a name: ":p1" is not named by ":p10").
+bool NamesParam(const String& ALine, const String& AName) {
+  const String reference = ":" + AName;
+  for (size_t at = ALine.find(reference); at != String::npos; at = ALine.find(reference, at + 1)) {
+    const size_t end = at + reference.size();
+    if (end == ALine.size() || !IsNameChar(ALine[end])) return true;
+  }
+  return false;
+}
+
+// The name in the first ":<name>" of AParams.
+String FirstParamName(const String& AParams) {
+  const size_t colon = AParams.find(':');
+  if (colon == String::npos) return String();
+  size_t end = colon + 1;
+  while (end < AParams.size() && IsNameChar(AParams[end])) ++end;
+  return AParams.substr(colon + 1, end - colon - 1);
+}
+
+}  // namespace
+
+void TExtQuery::SetBoundParamNames(const String& APrefix, int AFirst) {
+  FBoundParamPrefix = APrefix;
+  FNextBoundParam = AFirst;
+}
+
+String TExtQuery::NewBoundParam(const Variant& AValue) {
+  const String name = FBoundParamPrefix + IntToStr(FNextBoundParam);
+  FBoundValues.emplace_back(name, AValue);
+  ++FNextBoundParam;
+  MarkSqlChanged();
+  return ":" + name;
+}
+
+String TExtQuery::BindValue(const String& AValue) { return NewBoundParam(Variant(AValue)); }
+
+String TExtQuery::BindValue(int AValue) { return NewBoundParam(Variant(AValue)); }
+
+String TExtQuery::BindIntegers(const String& ACSV) {
+  TStringList items;
+  items.SetCommaText(ACSV);
+  std::vector<int> numbers;
+  for (int i = 0; i < items.Count(); ++i) numbers.push_back(StrToInt(items[i]));
+  if (numbers.empty()) numbers.push_back(StrToInt(ACSV));  // raises: a list needs an item
+  String list;
+  for (int number : numbers) list += (list.empty() ? "" : ",") + NewBoundParam(Variant(number));
+  return list;
+}
+
+int TExtQuery::BoundConditionLine(const String& ACondition) const {
+  for (const auto& [condition, param] : FBoundConditions) {
+    if (condition != ACondition) continue;
+    for (int i = 0; i < FWhereSQL->Count(); ++i)
+      if (NamesParam(FWhereSQL->Get(i), param)) return i;
+    return -1;
+  }
+  return -1;
+}
+
+void TExtQuery::SetBoundCondition(const String& ACondition, const String& AParams) {
+  const size_t at = ACondition.find("%s");
+  const String param = FirstParamName(AParams);
+  if (at == String::npos || param.empty())
+    throw Exception(ClassName() + ".SetBoundCondition: a condition needs \"%s\" and a parameter (" + ACondition +
+                    ")");
+  const String line = ACondition.substr(0, at) + AParams + ACondition.substr(at + 2);
+  const int index = BoundConditionLine(ACondition);
+  if (index >= 0)
+    FWhereSQL->Put(index, line);
+  else
+    FWhereSQL->Add(line);
+  auto known = std::find_if(FBoundConditions.begin(), FBoundConditions.end(),
+                            [&](const auto& entry) { return entry.first == ACondition; });
+  if (known != FBoundConditions.end())
+    known->second = param;
+  else
+    FBoundConditions.emplace_back(ACondition, param);
+}
+
+void TExtQuery::RemoveBoundCondition(const String& ACondition) {
+  const int index = BoundConditionLine(ACondition);
+  if (index >= 0) FWhereSQL->Delete(index);
+}
+
+void TExtQuery::BindCallerValues() {
+  std::erase_if(FBoundValues, [this](const auto& entry) {
+    const auto& [name, value] = entry;
+    if (TParam* param = Params().FindParam(name)) {
+      if (value.IsStr())
+        param->SetAsString(value.AsString());
+      else
+        param->SetAsInteger(value.AsInteger());
+      return false;
+    }
+    // Not in this statement: kept while a condition line names it (lines
+    // that smNone leaves out of the statement).
+    for (int i = 0; i < FWhereSQL->Count(); ++i)
+      if (NamesParam(FWhereSQL->Get(i), name)) return false;
+    return true;
+  });
 }
 
 // ---- TExtQuery: table definition ----------------------------------------------

@@ -10,6 +10,10 @@
 // calls read or write a column of the current row when the query is open, and
 // read or store a criterion when it is closed.
 //
+// A value that a caller hands to a select builder (a list of numbers, a user
+// name, a search text) never becomes statement text: the query binds it to a
+// parameter that it names itself, again at every build.
+//
 // An open that fails is classified by the server's text; a lock time-out
 // under a row lock is retried without it, and a lost connection is retried
 // after the state reconnects.
@@ -314,6 +318,38 @@ class TExtQuery : public TBaseQuery {
   // value binds nothing, a text is always bound as text.
   void CreateParamSQL(const String& AFieldName, TFieldType ADataType, const Variant& AValue);
 
+  // ---- caller values as parameters ----------------------------------------
+  //
+  // Each Bind call makes new parameters, named by the query (a prefix and a
+  // number counted per query: "pValue1", "pValue2", ... unless a subclass
+  // names them otherwise, see SetBoundParamNames), and answers the text that
+  // the caller writes into a line of the select part or a condition line.
+  // The query binds the values at the end of every build, so also when a
+  // recovery rebuilds the statement; a value is forgotten by the first build
+  // after which neither the statement nor a condition line names its
+  // parameter (after WhereSQL().Clear(), ClearSQL, Reset, ...).
+
+  // ":<name>" of a new parameter bound to AValue, as text or as an integer.
+  String BindValue(const String& AValue);
+  String BindValue(int AValue);
+  // ":<name1>,:<name2>,..." of new integer parameters, one per item of the
+  // comma-separated ACSV (split as string lists read comma text). Every item
+  // is converted before anything changes: an item that is not an integer,
+  // or a list without items, raises EConvertError and the query stays as it
+  // was.
+  String BindIntegers(const String& ACSV);
+  // Puts the condition line ACondition, its "%s" replaced by AParams (the
+  // answer of a Bind call), among the condition lines: in place of the line
+  // that the same ACondition put there before while that line is still
+  // there (also when a build has made it open the WHERE clause), otherwise at
+  // the end. Setting a condition anew therefore replaces it, however often
+  // the query is opened and rebuilt in between. ACondition without "%s"
+  // raises Exception.
+  void SetBoundCondition(const String& ACondition, const String& AParams);
+  // Takes the line that ACondition put there out of the condition lines;
+  // nothing when it is not there.
+  void RemoveBoundCondition(const String& ACondition);
+
   // ---- table definition ---------------------------------------------------
 
   TTableDef* TableDef() const { return FTableDef.get(); }
@@ -474,6 +510,10 @@ class TExtQuery : public TBaseQuery {
   // The constructor of TExtQuery runs it with its own class name; a subclass
   // calls it again from its constructor to be named after itself.
   void NameAfterClass();
+  // Names the parameters of later Bind calls APrefix followed by a number
+  // counted from AFirst. A subclass calls it in its constructor, before
+  // anything is bound.
+  void SetBoundParamNames(const String& APrefix, int AFirst);
 
   bool FieldsAdded = false;
   bool FSqlChanged = true;
@@ -503,6 +543,13 @@ class TExtQuery : public TBaseQuery {
   TAttribute& CheckedItem(const String& F) const;
   // Sets a criterion's operator; a new one marks the SQL changed.
   void StoreOperator(TAttribute& A, TOperatorInWhereSet V);
+  // A new parameter for AValue; answers its name with the colon.
+  String NewBoundParam(const Variant& AValue);
+  // Binds the caller values whose parameters the statement holds and
+  // forgets those that no line names any more.
+  void BindCallerValues();
+  // The position of the condition line that ACondition put there; -1.
+  int BoundConditionLine(const String& ACondition) const;
 
   std::unique_ptr<TTableDef> FTableDef;
   int FId = -1;
@@ -528,6 +575,12 @@ class TExtQuery : public TBaseQuery {
   String FCallerSQL;
   String FBuiltSQL;
   bool FBuiltFromCallerSQL = false;
+  // Caller values by parameter name, bound at every build.
+  std::vector<std::pair<String, Variant>> FBoundValues;
+  // Each condition of SetBoundCondition with the first parameter of its line.
+  std::vector<std::pair<String, String>> FBoundConditions;
+  String FBoundParamPrefix = "pValue";
+  int FNextBoundParam = 1;
   // Before a write on the closed query: drops the statement when it is still
   // the SELECT that the last build generated from the definition.
   void ForgetGeneratedSelect();

@@ -598,6 +598,121 @@ TEST_F(ExtQueryTest, RebuildOfACallersStatementAddsTheCustomLinesOnce) {
                                                  "OPTION (FAST 5)"}));
 }
 
+// ---- caller values as parameters ----
+
+// Each case builds lines with caller values; the statement names only the
+// query's own parameters, and the values are bound by their kind.
+TEST_F(ExtQueryTest, CallerValuesBecomeParametersOfTheirLines) {
+  const struct {
+    const char* Name;
+    std::function<void(TExtQuery&)> Build;
+    std::vector<String> Lines;
+    std::vector<TDbxValue> Values;  // of pValue1, pValue2, ...
+  } cases[] = {
+      {"integer list",
+       [](TExtQuery& q) { q.SetBoundCondition("AND CountryNumber IN (%s)", q.BindIntegers(" 4, 7,-2")); },
+       {"WHERE CountryNumber IN (:pValue1,:pValue2,:pValue3)"},
+       {TDbxValue::FromInt(4), TDbxValue::FromInt(7), TDbxValue::FromInt(-2)}},
+      {"text value",
+       [](TExtQuery& q) {
+         q.WhereSQL().Add("AND CountryNumber = 1");
+         q.SetBoundCondition("AND Name LIKE %s", q.BindValue("O'Hara') OR (1=1%"));
+       },
+       {"WHERE CountryNumber = 1", "AND Name LIKE :pValue1"},
+       {TDbxValue::FromText("O'Hara') OR (1=1%")}},
+      {"value in the select part",
+       [](TExtQuery& q) {
+         q.SelectSQL().Add("SELECT *, " + q.BindValue(3) + " AS Three FROM dbo.Customer");
+         q.SetBoundCondition("AND CustomerNumber = %s", q.BindValue(8));
+       },
+       {"WHERE CustomerNumber = :pValue2"},
+       {TDbxValue::FromInt(3), TDbxValue::FromInt(8)}},
+      {"same condition set anew",
+       [](TExtQuery& q) {
+         const String first = q.BindIntegers("1");
+         q.BindIntegers("2,3,4,5,6,7,8,9");
+         // A line before it names :pValue10, which is not :pValue1.
+         q.SetBoundCondition("AND CustomerNumber IN (%s)", q.BindIntegers("10"));
+         q.SetBoundCondition("AND CountryNumber IN (%s)", first);
+         q.SetBoundCondition("AND CountryNumber IN (%s)", q.BindIntegers("11"));
+       },
+       {"WHERE CustomerNumber IN (:pValue10)", "AND CountryNumber IN (:pValue11)"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    auto q = CustomerQuery();
+    c.Build(*q);
+    q->CreateSQL();
+    EXPECT_EQ(Tail(q->SQL()), c.Lines) << c.Name;
+    for (size_t i = 0; i < c.Values.size(); ++i) {
+      const String name = "pValue" + IntToStr(static_cast<int>(i + 1));
+      ASSERT_NE(q->Params().FindParam(name), nullptr) << c.Name << " " << name;
+      EXPECT_EQ(q->Params().FindParam(name)->Value(), c.Values[i]) << c.Name << " " << name;
+    }
+  }
+}
+
+TEST_F(ExtQueryTest, BadListItemChangesNothing) {
+  for (const String bad : {"1,x", "", "2) OR (1=1", "3,,4", " "}) {
+    auto q = CustomerQuery();
+    q->SetBoundCondition("AND CountryNumber IN (%s)", q->BindIntegers("5"));
+    q->CreateSQL();
+    EXPECT_THROW(q->SetBoundCondition("AND CountryNumber IN (%s)", q->BindIntegers(bad)), EConvertError) << bad;
+    EXPECT_FALSE(q->SqlChanged()) << bad;
+    EXPECT_EQ(Lines(q->WhereSQL()), std::vector<String>{"WHERE CountryNumber IN (:pValue1)"}) << bad;
+    // No parameter name was used up.
+    EXPECT_EQ(q->BindValue(1), ":pValue2") << bad;
+  }
+  auto q = CustomerQuery();
+  EXPECT_THROW(q->SetBoundCondition("AND CountryNumber = 1", q->BindValue(1)), Exception);
+}
+
+// The line stays one line with its values bound through reopenings, a
+// recovery's rebuild and a build that leaves the condition lines out.
+TEST_F(ExtQueryTest, BoundConditionIsReplacedAcrossReopenings) {
+  auto q = CustomerQuery();
+  const String condition = "AND CountryNumber IN (%s)";
+  Server.Fail("UPDLOCK", "Lock request time out period exceeded.", "HYT00", 1222);
+  Server.On("NOLOCK", TScriptedServer::Table({{"CustomerNumber", ftInteger}}, {}));
+  auto opened = [&](const String& AList) {
+    q->SetBoundCondition(condition, q->BindIntegers(AList));
+    Server.ClearCalls();
+    q->Open();
+    q->Close();
+    const auto sent = Sent("dbo.Customer");
+    return sent.empty() ? TScriptedServer::TCall() : sent.back();
+  };
+
+  q->SetTableHintSet({sthRowLock});
+  auto call = opened("4,7");
+  EXPECT_EQ(Sent("dbo.Customer").size(), 2u);  // refused under the row lock, rebuilt without it
+  EXPECT_EQ(call.Sql, "/*TExtQuery.CreateSQL*/ SELECT * FROM dbo.Customer WITH (NOLOCK) \r\n"
+                      "WHERE CountryNumber IN (?,?)\r\n");
+  EXPECT_EQ(call.Params, (std::vector<TDbxValue>{TDbxValue::FromInt(4), TDbxValue::FromInt(7)}));
+
+  call = opened("9");
+  EXPECT_EQ(call.Sql, "/*TExtQuery.CreateSQL*/ SELECT * FROM dbo.Customer WITH (NOLOCK) \r\n"
+                      "WHERE CountryNumber IN (?)\r\n");
+  EXPECT_EQ(call.Params, std::vector<TDbxValue>{TDbxValue::FromInt(9)});
+
+  // A build without the condition lines keeps their values for the next one.
+  q->SetSelectMode({smNone});
+  q->CreateSQL();
+  q->SetSelectMode({smParam});
+  Server.ClearCalls();
+  q->Open();
+  q->Close();
+  EXPECT_EQ(Sent("dbo.Customer").back().Params, std::vector<TDbxValue>{TDbxValue::FromInt(9)});
+
+  // Taken out, then set again: at the end of the lines.
+  q->RemoveBoundCondition(condition);
+  EXPECT_EQ(q->WhereSQL().Count(), 0);
+  q->WhereSQL().Add("AND Name = 'x'");
+  call = opened("3");
+  EXPECT_EQ(Tail(q->WhereSQL()), std::vector<String>{"AND CountryNumber IN (:pValue4)"});
+  EXPECT_EQ(call.Params, std::vector<TDbxValue>{TDbxValue::FromInt(3)});
+}
+
 // ---- opening and recovery ----
 
 TEST_F(ExtQueryTest, LockTimeOutUnderRowLockIsRetriedWithoutIt) {

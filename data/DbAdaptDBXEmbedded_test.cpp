@@ -99,7 +99,7 @@ TEST_F(EmbeddedStateTest, ReconnectRefusedWithoutObserverAndKeptWithOne) {
   TMirvanoObserver observer;
   observer.OnUpdate = [](TvxObserver*, int msg, void* data) {
     if (msg != bmStateReconnect) return;
-    auto* state = static_cast<TMSQLConnection*>(data);
+    auto* state = dynamic_cast<TMSQLConnection*>(static_cast<TObject*>(data));
     TBaseQuery q(nullptr, state);
     q.SQL().Add("SELECT COUNT(*) FROM Terminals WITH (NOLOCK) WHERE NightAuditRunning > 0");
     q.Open();

@@ -21,7 +21,7 @@ struct TReconnectJudge {
     Observer.OnUpdate = [this](TvxObserver*, int msg, void* data) {
       if (msg != bmStateReconnect) return;
       ++Calls;
-      static_cast<TDbState*>(data)->SetReconnectAllowed(Allow);
+      dynamic_cast<TDbState*>(static_cast<TObject*>(data))->SetReconnectAllowed(Allow);
     };
   }
   TUnitsRunning Units;

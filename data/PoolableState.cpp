@@ -95,7 +95,7 @@ void TStateCollection::AnnounceDestruction() {
   }
   if (closing) gClosingStates = this;
   try {
-    GlobalBroadcaster()->Notify(bmStatePoolDestroyed, this);
+    GlobalBroadcaster()->Notify(bmStatePoolDestroyed, static_cast<TObject*>(this));
   } catch (...) {
     if (closing) gClosingStates = nullptr;
     throw;
@@ -162,7 +162,7 @@ TDbState* TStateCollection::Acquire(std::unique_ptr<TPoolMeta> AMeta, int ACount
       const String database = user != nullptr ? user->Params()->Values("Database") : String();
       if (UpperCase(database) != "MSDB") {
         try {
-          GlobalBroadcaster()->Notify(bmStateConnected, state);
+          GlobalBroadcaster()->Notify(bmStateConnected, static_cast<TObject*>(state));
         } catch (...) {
           // The caller never gets this state and so could never give it
           // back: remove it, and the next request announces a new one.

@@ -135,7 +135,7 @@ TEST_F(StatePoolTest, NamedStatesAreReusedUnderTheirNewName) {
   EXPECT_TRUE(a->InTransaction());
   EXPECT_TRUE(a->Writeable());
   ASSERT_EQ(Count(bmStateConnected), 1);
-  EXPECT_EQ(Events[0].Data, static_cast<TDbState*>(a));
+  EXPECT_EQ(Events[0].Data, static_cast<TObject*>(a));
   a->Execute("INSERT INTO T (N) VALUES (1)");
   TXState::Drop(a, true);
 
@@ -288,7 +288,7 @@ TEST_F(StatePoolTest, ReturningAStateInATransactionFails) {
 TEST_F(StatePoolTest, DestroyedPoolIsAnnounced) {
   UseDatabase("hotel.db");
   auto* states = new TStateCollection(TStateCollection::GetItemClass());
-  void* address = states;
+  void* address = static_cast<TObject*>(states);
   delete states;
   ASSERT_EQ(Count(bmStatePoolDestroyed), 1);
   EXPECT_EQ(Events.back().Data, address);

@@ -72,6 +72,7 @@ TObject* IntegerAsObject(int AValue) {
 
 TCustomerFX::TCustomerFX(TComponent* AOwner, TXState* AState) : TBaseCustomerFX(AOwner, AState) {
   NameAfterClass();
+  SetBoundParamNames("pInList", 0);
   const String column = MirvanoDef->Customer()->GlobalGiftTokenHotelId();
   if (!TTDataSet::CheckIfFieldExistsSQL(column, MirvanoDef->Customer()->TableName()))
     TableDef()->DeleteAttribute(column);
@@ -82,32 +83,8 @@ TCustomerFX::~TCustomerFX() {
   if (gBonusPaymentQuery == this) gBonusPaymentQuery = nullptr;
 }
 
-void TCustomerFX::CreateSQL() {
-  TExtQuery::CreateSQL();
-  for (const auto& [name, value] : FBoundValues) {
-    TParam* param = Params().FindParam(name);
-    if (param == nullptr) continue;  // its line has been cleared
-    if (value.IsStr())
-      param->SetAsString(value.AsString());
-    else
-      param->SetAsInteger(value.AsInteger());
-  }
-}
-
 void TCustomerFX::AddIntegerInLine(const String& AColumn, const String& ACSV, bool ANegate) {
-  // Every item is converted before anything changes: a bad one leaves the
-  // query as it was.
-  std::vector<int> numbers;
-  for (const String& item : SplitCSV(ACSV)) numbers.push_back(StrToInt(item));
-  if (numbers.empty()) numbers.push_back(StrToInt(ACSV));  // the empty text
-  String list;
-  for (int number : numbers) {
-    const String name = "pInList" + IntToStr(FNextParam++);
-    if (!list.empty()) list += ",";
-    list += ":" + name;
-    FBoundValues.emplace_back(name, Variant(number));
-  }
-  WhereSQL().Add("AND " + AColumn + (ANegate ? " NOT IN (" : " IN (") + list + ")");
+  SetBoundCondition("AND " + AColumn + (ANegate ? " NOT IN (%s)" : " IN (%s)"), BindIntegers(ACSV));
 }
 
 // ---- select builders ------------------------------------------------------------
@@ -137,9 +114,7 @@ void TCustomerFX::SelectHotelsChecked(const String& AFirstLine, const String& AH
   SelectSQL().Clear();
   SelectSQL().Add(AFirstLine);
   if (!AHotelList.empty()) {
-    const String name = "pHotelList";
-    FBoundValues.emplace_back(name, Variant(AHotelList));
-    SelectSQL().Add("CASE WHEN dbo.IsHotelInHotelList(HotelNumber, :" + name +
+    SelectSQL().Add("CASE WHEN dbo.IsHotelInHotelList(HotelNumber, " + BindValue(AHotelList) +
                     ") = 1 THEN 1 ELSE 0 END AS Checked FROM dbo.Customer" + GetTableHintSQL());
   } else {
     SelectSQL().Add("0 AS Checked FROM dbo.Customer" + GetTableHintSQL());
@@ -168,7 +143,6 @@ void TCustomerFX::SelectLink(int aCustomerNumber, TCustomerLinkType aLinkType) {
                   " FROM dbo.Customer" + hint + "INNER JOIN dbo.CustomerLinks" + hint +
                   "ON CustomerLinks.CustomerLinkNumber=Customer.CustomerNumber");
   WhereSQL().Clear();
-  ClearBoundValues();
   if (aCustomerNumber > 0) WhereSQL().Add("AND CustomerLinks.CustomerNumber=" + IntToStr(aCustomerNumber));
   WhereSQL().Add("AND CustomerLinks.LinkTypeNumber=" + IntToStr(static_cast<int>(aLinkType)));
   SetOrderBySQL("ORDER BY Customer.LastName");
@@ -214,7 +188,6 @@ void TCustomerFX::SelectHotelNumberExists(int aHotelNumber) {
   SelectSQL().Clear();
   SelectSQL().Add("SELECT Customer.HotelNumber FROM dbo.Customer" + GetTableHintSQL());
   WhereSQL().Clear();
-  ClearBoundValues();
   WhereSQL().Add("AND IsNull(HotelNumber, -1) = " + IntToStr(aHotelNumber));
 }
 
@@ -306,7 +279,6 @@ void TCustomerFX::SelectOwnerCustomer(const String& ARoomNumbers, int aHotelNumb
   SelectSQL().Add("SELECT Customer.*, Rooms.Number, Rooms.RoomNumber AS RoomNumberKey FROM dbo.Customer " + hint);
   SelectSQL().Add("INNER JOIN dbo.Rooms " + hint + " ON Rooms.CustomerNumber = Customer.CustomerNumber");
   WhereSQL().Clear();
-  ClearBoundValues();
   if (!ARoomNumbers.empty()) AddIntegerInLine("Rooms.Number", ARoomNumbers, false);
   if (aHotelNumber >= 0) WhereSQL().Add("AND Rooms.HotelNumber = " + IntToStr(aHotelNumber));
   WhereSQL().Add("AND OwnerSettlementType > 0");
@@ -317,7 +289,6 @@ void TCustomerFX::SelectCustomersByPersonelCount(const String& aPersonelNumbers,
   SelectSQL().Clear();
   SelectSQL().Add("Select count(CustomerNumber) as CustomerCount from dbo.Customer " + GetTableHintSQL());
   WhereSQL().Clear();
-  ClearBoundValues();
   if (!aPersonelNumbers.empty()) AddIntegerInLine("SalesManNumber", aPersonelNumbers, aNegate);
 }
 

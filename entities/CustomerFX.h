@@ -14,8 +14,6 @@
 // raises EConvertError while the line is built, so nothing is sent.
 #pragma once
 
-#include <utility>
-#include <vector>
 
 #include "entities/BaseCustomerFX.h"
 #include "foundation/CustomerTL.h"
@@ -35,10 +33,6 @@ class TCustomerFX : public TBaseCustomerFX {
   // The shared hotels instance clears its reference when it goes.
   ~TCustomerFX() override;
   MIRVANO_CLASS_NAME(TCustomerFX)
-
-  // Builds the statement when it changed, then binds the values of the IN
-  // lists and the hotel list that the builders hold.
-  void CreateSQL() override;
 
   // ---- select builders --------------------------------------------------
 
@@ -175,19 +169,14 @@ class TCustomerFX : public TBaseCustomerFX {
   void SelectLinkedByFieldSet(int aCustNo, TCustomerLinkType aLinkType, bool aReverse,
                               TCustomerFieldTypeSet aFieldSet, TChosenType aCustType,
                               TCustomerSelectOptionSet aOptions);
-  // "AND <AColumn> [NOT ]IN (:p,...)" with one integer parameter per item.
+  // Sets the condition "AND <AColumn> [NOT ]IN (:p,...)" with one integer
+  // parameter per item (replacing the line an earlier call for the same
+  // column and negation set).
   void AddIntegerInLine(const String& AColumn, const String& ACSV, bool ANegate);
-  // Forgets the bound values of parameters whose lines have been cleared.
-  void ClearBoundValues() { FBoundValues.clear(); }
   // The hotels-checked select (with or without its origin comment).
   void SelectHotelsChecked(const String& AFirstLine, const String& AHotelList);
   static int CustomerNumberByCriterion(const String& AField, const String& AValue, TChosenType ACustomerType);
   static void ReadDeleteInfo(TDataSet& ADataSet, TDeleteInfo& AInfo);
-
-  // Values of the parameters that the builders wrote into condition lines,
-  // bound after every build of the statement.
-  std::vector<std::pair<String, Variant>> FBoundValues;
-  int FNextParam = 0;
 };
 
 namespace CustomerFX {

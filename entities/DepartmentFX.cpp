@@ -18,6 +18,8 @@ TDepartmentFX* gSharedDepartmentsInstance = nullptr;   // owned by the pool obje
 TDepartmentFX* gSharedInclDisabledInstance = nullptr;  // owned by the unit
 
 const char* const RangeErrorText = "Range check error";
+// The condition that HotelNumbers sets at an opening.
+const char* const HotelNumbersCondition = "AND Departments.HotelNumber IN (%s)";
 
 // The items of a comma-separated list as the string lists read comma text.
 std::vector<String> CommaItems(const String& AText) {
@@ -41,6 +43,7 @@ char32_t FirstChar(const String& AText) { return AText.empty() ? U'\0' : CharAt(
 
 TDepartmentFX::TDepartmentFX(TComponent* AOwner, TXState* AState) : TBaseDepartmentsFX(AOwner, AState) {
   NameAfterClass();
+  SetBoundParamNames("pHotelNumber", 1);
 }
 
 TDepartmentFX::~TDepartmentFX() {
@@ -116,6 +119,7 @@ void TDepartmentFX::SelectWithWareDepartments(int AWareNumber) {
 }
 
 void TDepartmentFX::SelectWithChecked(const String& AHotelCSV) {
+  const String hotels = BindIntegers(AHotelCSV);
   SelectSQL().Clear();
   SelectSQL().Add(
       "/*TWareGroupsDepartmentsXtabFX.SelectForDepartmentSelect*/SELECT CAST(0 AS Bit) AS Selected, PK_Department,");
@@ -125,60 +129,24 @@ void TDepartmentFX::SelectWithChecked(const String& AHotelCSV) {
   SelectSQL().Add("  AND ISNULL(Customer.MarkAsDeleted, 0) = 0");
   SelectSQL().Add("  AND Customer.CustomerTypeNUmber = 7");
   ClearWhereSQL();
-  AddIntegerInLine("Departments.HotelNumber", AHotelCSV);
+  WhereSQL().Add("AND Departments.HotelNumber IN (" + hotels + ")");
 }
 
 void TDepartmentFX::OrderByDepartmentNumber(bool Value) {
   SetOrderBySQL(Value ? "ORDER BY " + MirvanoDef->Departments()->DepartmentNumber() : String());
 }
 
-void TDepartmentFX::ClearWhereSQL() {
-  WhereSQL().Clear();
-  FLineParams.clear();
-  FHotelNumbersLine.clear();
-}
-
-String TDepartmentFX::AddIntegerInLine(const String& AColumn, const String& ACSV) {
-  const std::vector<String> items = CommaItems(ACSV);
-  std::vector<int> values;
-  for (const String& item : items) values.push_back(StrToInt(item));
-  if (values.empty()) values.push_back(StrToInt(ACSV));  // raises for the empty list
-  const String prefix = "pHotelNumber" + IntToStr(++FLineCount) + "_";
-  String list;
-  for (size_t i = 0; i < values.size(); ++i) {
-    const String name = prefix + IntToStr(static_cast<Int64>(i));
-    list += (i == 0 ? ":" : ",:") + name;
-    FLineParams.emplace_back(name, values[i]);
-  }
-  const String line = "AND " + AColumn + " IN (" + list + ")";
-  WhereSQL().Add(line);
-  return line;
-}
-
-void TDepartmentFX::RemoveHotelNumbersLine() {
-  if (FHotelNumbersLine.empty()) return;
-  const int index = WhereSQL().IndexOf(FHotelNumbersLine);
-  if (index >= 0) WhereSQL().Delete(index);
-  std::erase_if(FLineParams, [&](const auto& param) {
-    return FHotelNumbersLine.find(":" + param.first + ",") != String::npos ||
-           FHotelNumbersLine.find(":" + param.first + ")") != String::npos;
-  });
-  FHotelNumbersLine.clear();
-}
-
-void TDepartmentFX::CreateSQL() {
-  TExtQuery::CreateSQL();
-  for (const auto& [name, value] : FLineParams)
-    if (TParam* p = Params().FindParam(name)) p->SetAsInteger(value);
-}
+void TDepartmentFX::ClearWhereSQL() { WhereSQL().Clear(); }
 
 void TDepartmentFX::SetActive(bool Value) {
   // The restriction of the current HotelNumbers replaces the one of an
   // earlier opening (added again, a changed list would end as the
   // intersection of the old and the new one).
   if (Value && !Active()) {
-    RemoveHotelNumbersLine();
-    if (!FHotelNumbers.empty()) FHotelNumbersLine = AddIntegerInLine("Departments.HotelNumber", FHotelNumbers);
+    if (FHotelNumbers.empty())
+      RemoveBoundCondition(HotelNumbersCondition);
+    else
+      SetBoundCondition(HotelNumbersCondition, BindIntegers(FHotelNumbers));
   }
   TBaseDepartmentsFX::SetActive(Value);
 }

@@ -10,8 +10,6 @@
 // shared instance of the active departments.
 #pragma once
 
-#include <utility>
-#include <vector>
 
 #include "entities/BaseDepartmentsFX.h"
 #include "entities/FolioKL.h"
@@ -63,14 +61,12 @@ class TDepartmentFX : public TBaseDepartmentsFX {
   void OrderByDepartmentNumber(bool Value);
   void ClearWhereSQL();
 
-  // Opening with HotelNumbers set first adds a condition line restricting
+  // Opening with HotelNumbers set first sets a condition line restricting
   // the hotel number to those numbers (bound as parameters; an item that is
-  // not a number raises EConvertError). The line is added at every opening;
-  // earlier lines stay until ClearWhereSQL.
+  // not a number raises EConvertError and the lines stay as they were). The
+  // line replaces the one of an earlier opening; with HotelNumbers empty
+  // that line is taken out.
   void SetActive(bool Value) override;
-  // Builds the statement as the query does, then binds the parameters of
-  // this entity's own condition lines.
-  void CreateSQL() override;
 
   // ---- properties ----
 
@@ -172,24 +168,12 @@ class TDepartmentFX : public TBaseDepartmentsFX {
   static bool GetDefaultPayment(TSQLConnection* AConnection, int APK_Department, int& ADefaultPayment);
 
  private:
-  // Adds the line "AND <column> IN (:p0,:p1,...)" with a parameter per item
-  // of the comma-separated ACSV, bound as an integer at every build; answers
-  // the line.
-  String AddIntegerInLine(const String& AColumn, const String& ACSV);
-  // Takes the line an earlier opening added for HotelNumbers out of the
-  // condition lines, with its parameters.
-  void RemoveHotelNumbersLine();
   // The flag's row in the shared instance's client by key; null when absent.
   static TField* SharedField(int APK_Department, const String& AFieldName);
 
   TClientDataSet* FClone = nullptr;  // owned through the component tree
   String FAll;
   String FHotelNumbers;
-  // The integer parameters of the entity's own condition lines.
-  std::vector<std::pair<String, int>> FLineParams;
-  int FLineCount = 0;
-  // The condition line that HotelNumbers added at the last opening.
-  String FHotelNumbersLine;
 };
 
 namespace DepartmentFX {

@@ -39,14 +39,6 @@ String TypeList(TPersonelTypeSet ASet) {
   return list;
 }
 
-std::vector<String> CommaItems(const String& AText) {
-  TStringList list;
-  list.SetCommaText(AText);
-  std::vector<String> items;
-  for (int i = 0; i < list.Count(); ++i) items.push_back(list[i]);
-  return items;
-}
-
 String WithoutAsterisks(String AText) {
   std::erase(AText, '*');
   return AText;
@@ -65,42 +57,16 @@ String FullName(TExtSQLQuery& AQuery) {
 
 TPersonnelFX::TPersonnelFX(TComponent* AOwner, TXState* AState) : TBasePersonelFX(AOwner, AState) {
   NameAfterClass();
+  SetBoundParamNames("pPersonnel", 1);
 }
 
 TPersonnelFX::~TPersonnelFX() {
   if (gSharedInstance == this) gSharedInstance = nullptr;
 }
 
-void TPersonnelFX::CreateSQL() {
-  TExtQuery::CreateSQL();
-  for (const auto& [name, value] : FBoundValues) {
-    TParam* param = Params().FindParam(name);
-    if (param == nullptr) continue;  // its line has been cleared
-    if (value.IsStr())
-      param->SetAsString(value.AsString());
-    else
-      param->SetAsInteger(value.AsInteger());
-  }
-}
-
 void TPersonnelFX::ClearWhere() {
   WhereSQL().Clear();
   MarkSqlChanged();
-}
-
-String TPersonnelFX::BindParam(const Variant& AValue) {
-  const String name = "pPersonnel" + IntToStr(++FNextParam);
-  FBoundValues.emplace_back(name, AValue);
-  MarkSqlChanged();
-  return ":" + name;
-}
-
-String TPersonnelFX::IntegerParams(const String& ACSV) {
-  std::vector<int> numbers;
-  for (const String& item : CommaItems(ACSV)) numbers.push_back(StrToInt(item));
-  String list;
-  for (int number : numbers) list += (list.empty() ? "" : ",") + BindParam(Variant(number));
-  return list;
 }
 
 void TPersonnelFX::SelectPersonelForLogin(int AHotelNumber, TCentralOfficeType ACentralBookingType,
@@ -129,18 +95,18 @@ void TPersonnelFX::SelectUserForLogin() {
 void TPersonnelFX::SelectUserForLogin(const String& AUserName, int AHotelNumber) {
   SelectUserForLogin();
   if (AHotelNumber >= 0) WhereSQL().Add("AND Departments.HotelNumber = " + IntToStr(AHotelNumber));
-  WhereSQL().Add("AND UPPER(Personel.UserIDCode) = " + BindParam(Variant(AnsiUpperCase(AUserName))));
+  SetBoundCondition("AND UPPER(Personel.UserIDCode) = %s", BindValue(AnsiUpperCase(AUserName)));
 }
 
 void TPersonnelFX::SelectUserForLogin(int AUserIDNumber, const String& AHotelNumberCSV) {
   const String hint = GetTableHintSQL();
-  const String hotels = Trim(AHotelNumberCSV).empty() ? String() : IntegerParams(AHotelNumberCSV);
+  const String hotels = Trim(AHotelNumberCSV).empty() ? String() : BindIntegers(AHotelNumberCSV);
   SelectSQL().Clear();
   SelectSQL().Add("/*TPersonnelFX.SelectUserForLogin*/SELECT Personel.*, Departments.*  FROM Personel" + hint);
   AddDepartmentJoins(SelectSQL(), hint, true);
   ClearWhere();
   AddActiveUserLines(WhereSQL());
-  if (!hotels.empty()) WhereSQL().Add("AND Departments.HotelNumber IN (" + hotels + ")");
+  if (!hotels.empty()) SetBoundCondition("AND Departments.HotelNumber IN (%s)", hotels);
   WhereSQL().Add("AND Personel.UserIDNumber = " + IntToStr(AUserIDNumber));
 }
 
@@ -178,7 +144,7 @@ void TPersonnelFX::SelectPersonelByDepartment(int ADepartmentNumber) {
 }
 
 void TPersonnelFX::SelectPersonelByDepartment(const String& ADepartmentListCSV, bool UpgradeOnly) {
-  const String keys = Trim(ADepartmentListCSV).empty() ? String() : IntegerParams(ADepartmentListCSV);
+  const String keys = Trim(ADepartmentListCSV).empty() ? String() : BindIntegers(ADepartmentListCSV);
   const String hint = GetTableHintSQL();
   if (!UpgradeOnly) {
     SelectSQL().Clear();
@@ -207,7 +173,7 @@ void TPersonnelFX::SelectPersonelByHotel(int AHotelNumber) {
 }
 
 void TPersonnelFX::SelectPersonelByCategoryGroup(const String& ACategoryGroupCSV) {
-  const String groups = IntegerParams(ACategoryGroupCSV);
+  const String groups = BindIntegers(ACategoryGroupCSV);
   SelectSQL().Clear();
   SelectSQL().Add(
       "/*TPersonnelFX.SelectPersonelByCategoryGroup*/SELECT DISTINCT Personel.* FROM Personel  WITH (NOLOCK)");
@@ -228,13 +194,13 @@ void TPersonnelFX::SelectUserForLetter(int aLogin) {
 
 void TPersonnelFX::SelectPersonelByPKDepartmentStr(const String& APKDepartmentStr, TPersonelTypeSet AUserTypeSet,
                                                    bool AOnlyActive) {
-  const String keys = Trim(APKDepartmentStr).empty() ? String() : IntegerParams(APKDepartmentStr);
+  const String keys = Trim(APKDepartmentStr).empty() ? String() : BindIntegers(APKDepartmentStr);
   const String hint = GetTableHintSQL();
   SelectSQL().Clear();
   SelectSQL().Add("/*TPersonelFX.SelectPersonelByPKDepartmentStr*/SELECT DISTINCT Personel.* FROM Personel" + hint);
   AddDepartmentJoins(SelectSQL(), hint, false);
   ClearWhere();
-  if (!keys.empty()) WhereSQL().Add("AND Departments.PK_Department IN (" + keys + ")");
+  if (!keys.empty()) SetBoundCondition("AND Departments.PK_Department IN (%s)", keys);
   if (AOnlyActive) WhereSQL().Add("AND ISNULL(ActivePerson,1) = 1");
   SelectByPersonelTypeSet(AUserTypeSet);
   SetOrderBySQL(CodeOrder);
@@ -263,7 +229,7 @@ void TPersonnelFX::SelectForSearch(const String& AHotels, bool AShowInactive, St
   const std::pair<const char*, const String*> texts[] = {
       {"FirstName", &AFirstName}, {"LastName", &ALastName}, {"UserIDCode", &AUserID}};
   if (!AHotels.empty()) {
-    const String hotels = IntegerParams(AHotels);
+    const String hotels = BindIntegers(AHotels);
     SelectSQL().Clear();
     SelectSQL().Add("/*" + ClassName() + ".SelectForSearch*/ SELECT DISTINCT Personel.* FROM dbo.Personel" +
                     GetTableHintSQL());
@@ -272,7 +238,7 @@ void TPersonnelFX::SelectForSearch(const String& AHotels, bool AShowInactive, St
         "Personel.UserIDNumber=PersonelDepartmentsXtab.UserIDNumber AND UserTypeNumber=1");
     for (const auto& [column, text] : texts)
       if (!text->empty())
-        SelectSQL().Add("  AND Personel." + String(column) + " LIKE " + BindParam(Variant(*text + "%")));
+        SelectSQL().Add("  AND Personel." + String(column) + " LIKE " + BindValue(*text + "%"));
     SelectSQL().Add(
         "INNER JOIN dbo.Departments WITH (NOLOCK) ON Departments.PK_Department = "
         "PersonelDepartmentsXtab.FK_Department AND Departments.HotelNumber IN (" +
@@ -280,7 +246,7 @@ void TPersonnelFX::SelectForSearch(const String& AHotels, bool AShowInactive, St
   } else {
     ClearWhere();
     for (const auto& [column, text] : texts)
-      if (!text->empty()) WhereSQL().Add("AND Personel." + String(column) + " LIKE " + BindParam(Variant(*text + "%")));
+      if (!text->empty()) SetBoundCondition("AND Personel." + String(column) + " LIKE %s", BindValue(*text + "%"));
     WhereSQL().Add("AND UserTypeNumber=1");
   }
   if (!AShowInactive) SelectOnlyActive(false);
@@ -297,8 +263,8 @@ void TPersonnelFX::SelectForReportAutomationSetup(TPersonelTypeSet APersonelType
       {"UserIdCode", "  END,"}, {"FirstName", "  END,"}, {"LastName", "  END, *"}};
   for (const auto& [column, end] : columns) {
     SelectSQL().Add("'" + String(column) + "' = CASE");
-    SelectSQL().Add("    WHEN UserTypeNumber = 3 THEN " + BindParam(Variant(dayName)));
-    SelectSQL().Add("    WHEN UserTypeNumber = 4 THEN " + BindParam(Variant(nightName)));
+    SelectSQL().Add("    WHEN UserTypeNumber = 3 THEN " + BindValue(dayName));
+    SelectSQL().Add("    WHEN UserTypeNumber = 4 THEN " + BindValue(nightName));
     SelectSQL().Add("    ELSE " + String(column));
     SelectSQL().Add(end);
   }
@@ -425,12 +391,6 @@ TPersonelDepartmentsXtabFX::TPersonelDepartmentsXtabFX(TComponent* AOwner, TXSta
   NameAfterClass();
 }
 
-void TPersonelDepartmentsXtabFX::CreateSQL() {
-  TExtQuery::CreateSQL();
-  if (FUserIDNumberParam >= 0)
-    if (TParam* param = Params().FindParam("UserIDNumber")) param->SetAsInteger(FUserIDNumberParam);
-}
-
 bool TPersonelDepartmentsXtabFX::GetDepartmentNumbers(int AUserIDNumber, String& DepartmentNumbers) {
   const auto* d = MirvanoDef->Departments();
   const auto* x = MirvanoDef->PersonelDepartmentsXtab();
@@ -456,13 +416,13 @@ String TPersonelDepartmentsXtabFX::GetHotelNumbersFromUserIDNumber(int AUserIDNu
   TPersonelDepartmentsXtabFX q(nullptr);
   q.SelectSQL().Clear();
   q.SelectSQL().Add("/*" + q.ClassName() +
-                    ".GetHotelNumbersFromUserIDNumber*/DECLARE @UserIdNumber INT SET @UserIdNumber = :UserIDNumber");
+                    ".GetHotelNumbersFromUserIDNumber*/DECLARE @UserIdNumber INT SET @UserIdNumber = " +
+                    q.BindValue(IsKorvamekMaster ? 0 : AUserIDNumber));
   q.SelectSQL().Add(
       "SELECT DISTINCT C.HotelNumber FROM Personel P WITH (NOLOCK) INNER JOIN PersonelDepartmentsXTab PDX WITH "
       "(NOLOCK) ON PDX.UserIDNumber = P.UserIDNumber AND (@UserIdNumber = 0 OR P.UserIdNumber = @UserIdNumber)INNER "
       "JOIN Departments D WITH (NOLOCK) ON D.PK_Department = PDX.FK_Department INNER JOIN Customer C WITH (NOLOCK) "
       "ON C.CustomerTypeNumber = 7 AND  C.HotelNumber = D.HotelNumber");
-  q.FUserIDNumberParam = IsKorvamekMaster ? 0 : AUserIDNumber;
   q.MarkSqlChanged();
   q.CreateSQL();
   String result;

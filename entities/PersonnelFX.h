@@ -7,8 +7,6 @@
 // No password is ever part of a statement or a message: the master login is
 // compared through PersonelKL (configured, case-insensitive, constant time).
 #pragma once
-#include <utility>
-#include <vector>
 
 #include "entities/BasePersonelDepartmentsXtabFX.h"
 #include "entities/BasePersonelFX.h"
@@ -76,10 +74,6 @@ class TPersonnelFX : public TBasePersonelFX {
   void ExcludeAutoDayNight();
   void SelectTreaters();
 
-  // Builds the statement as the query does, then binds the parameters of the
-  // entity's own lines.
-  void CreateSQL() override;
-
   // ---- class-level operations ----
   static TMasterLoginState MasterLoginCheck(const String& AUserName, const String& APassword);
   static bool IsMasterLogin(const String& AUserName, const String& APassword);
@@ -99,15 +93,8 @@ class TPersonnelFX : public TBasePersonelFX {
   static String GetPersonnelFullnameFromConferenceTypeNumber(int AConferenceTypeNumber);
 
  private:
-  // Empties the condition lines and their parameters.
+  // Empties the condition lines (their parameters go with them).
   void ClearWhere();
-  // The text ":p1,:p2,..." of new parameters, one per item of ACSV, each
-  // bound as an integer (all items are converted first).
-  String IntegerParams(const String& ACSV);
-  // A new parameter bound to AValue; answers its name with the colon.
-  String BindParam(const Variant& AValue);
-  std::vector<std::pair<String, Variant>> FBoundValues;
-  int FNextParam = 0;
 };
 
 // Historic spelling of the class name.
@@ -117,8 +104,6 @@ class TPersonelDepartmentsXtabFX : public TBasePersonelDepartmentsXtabFX {
  public:
   explicit TPersonelDepartmentsXtabFX(TComponent* AOwner, TXState* AState = nullptr);
   MIRVANO_CLASS_NAME(TPersonelDepartmentsXtabFX)
-
-  void CreateSQL() override;
 
   // The department numbers of the user's active departments, appended
   // without separator; True when there was one.
@@ -130,9 +115,6 @@ class TPersonelDepartmentsXtabFX : public TBasePersonelDepartmentsXtabFX {
   // On AConnection when given (else the default state); the department only
   // when APK_Department > 0.
   static bool Exists(TSQLConnection* ASQLConnection, int AUserIDNumber, int APK_Department);
-
- private:
-  int FUserIDNumberParam = -1;  // bound to ":UserIDNumber" when >= 0
 };
 
 namespace PersonnelFX {

@@ -121,6 +121,7 @@ void TStateObserver::Update(int Msg, void* Data) {
 
 void TUnitController::Initialization() {
   gShared = nullptr;
+  gStateObserver = new TStateObserver();
 }
 
 void TUnitController::Finalization() {
@@ -129,8 +130,6 @@ void TUnitController::Finalization() {
   delete gStateObserver;
   gStateObserver = nullptr;
 }
-
-TStateObserver* StateObserver() { return gStateObserver; }
 
 }  // namespace TerminalFX
 

@@ -81,9 +81,6 @@ class TUnitController {
   static void Finalization();
 };
 
-// The terminal observer while the unit runs; null otherwise.
-TStateObserver* StateObserver();
-
 }  // namespace TerminalFX
 
 }  // namespace mirvano

@@ -4,8 +4,11 @@
 
 #include <map>
 
+#include "data/PoolableState.h"
 #include "entities/EmbeddedEntities_testutil.h"
 #include "entities/TerminalFX.h"
+#include "foundation/FileLog.h"
+#include "foundation/SystemTL.h"
 
 namespace mirvano {
 namespace {
@@ -99,6 +102,80 @@ TEST_F(EmbeddedTerminalTest, NightAuditEndOnAnEmptyTableAnswersFalse) {
 TEST_F(EmbeddedTerminalTest, TerminateAllCountsRows) {
   EXPECT_TRUE(TTerminalFX::GetTerminateAll(nullptr));
   EXPECT_TRUE(TTerminalFX::GetTerminateAll(State->GetSQLConnection()));
+}
+
+// The reconnect rule end to end: the state pool on the embedded engine, a
+// named state that reopens its connection, and the terminal observer that
+// reads Terminals on the pool's default state.
+class EmbeddedReconnectRuleTest : public ::testing::Test {
+ protected:
+  // Keeps the debug lines of the reconnect check with their method.
+  class TCapturingSink : public TLogSink {
+   public:
+    std::vector<String> Lines;
+    void Post(TLogEntryType EntryType, int, std::unique_ptr<TLogMessage> Message) override {
+      auto* list = dynamic_cast<TStringListLog*>(Message.get());
+      if (EntryType == letDebug && list != nullptr) Lines.push_back(MethodStack + " " + Trim(list->StringList.Text()));
+    }
+  };
+
+  void SetUp() override {
+    if (!EmbeddedEngineAvailable()) GTEST_SKIP() << "no embedded engine in this build";
+    Tables = std::make_unique<testing::TDictionaryTables>(Folder.File("hotel.db"));
+    Tables->Create({"Terminals"});
+    Tables->Seed("Terminals", {"Name", "NightAuditRunning"}, {{"Front", false}, {"Audit", true}});
+    std::ofstream(Folder.File("UserId.Sys")) << "[Database]\nServerName=(embedded)\nDatabaseName=hotel.db\n";
+    StartUnits();
+    Started = true;
+    StateCollection()->Init(ptNormal, Folder.File("UserId.Sys"), "");
+    Named = TXState::Get("Reconnecting", nullptr, false);
+    LogSink = &Sink;
+  }
+  void TearDown() override {
+    LogSink = nullptr;
+    if (Named != nullptr) TXState::Drop(Named, false);
+    if (Started) StopUnits();
+  }
+
+  // The text of the failure of Named's reconnect; empty when it was kept.
+  String Reconnect() {
+    try {
+      Named->Reconnect();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return String();
+  }
+
+  TUnitsStopped Stopped;
+  testing::TTempFolder Folder;
+  std::unique_ptr<testing::TDictionaryTables> Tables;
+  bool Started = false;
+  TXState* Named = nullptr;
+  TCapturingSink Sink;
+};
+
+TEST_F(EmbeddedReconnectRuleTest, RunningNightAuditRefusesTheReconnectAndClosesTheConnection) {
+  EXPECT_EQ(Reconnect(), "TMSQLConnection.Reconnect: Reconnect not allowed while NightAudit or Webupdate is running.");
+  EXPECT_FALSE(Named->GetConnected());
+  EXPECT_FALSE(Named->ReconnectAllowed());
+  EXPECT_EQ(Sink.Lines, (std::vector<String>{
+                            "\"TMSQLConnection.DoStateReconnectAllowedCheck\" SQLConnection not reconnected. "
+                            "NightAudit Is Running!"}));
+}
+
+TEST_F(EmbeddedReconnectRuleTest, WithoutNightAuditTheReconnectIsKept) {
+  ASSERT_TRUE(TTerminalFX::SetNightAuditRunning(Named, "Audit", false));
+  EXPECT_EQ(Reconnect(), "");
+  EXPECT_TRUE(Named->GetConnected());
+  EXPECT_TRUE(Named->ReconnectAllowed());
+  EXPECT_TRUE(Sink.Lines.empty());
+}
+
+TEST_F(EmbeddedReconnectRuleTest, UnreadableTerminalsAllowsTheReconnect) {
+  Named->Execute("DROP TABLE Terminals");
+  EXPECT_EQ(Reconnect(), "");
+  EXPECT_TRUE(Named->GetConnected());
 }
 
 }  // namespace

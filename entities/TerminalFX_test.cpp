@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data/ScriptedStates_testutil.h"
+#include "foundation/MirvanoBroadcaster.h"
 #include "framework/FrameworkUnits_testutil.h"
 
 namespace mirvano {
@@ -44,6 +45,27 @@ TEST_F(TerminalStatementTest, TerminateAllPassesFailuresOn) {
             "/*TExtSQLQuery.GetTerminateAll*/SELECT COUNT (*) FROM Terminals  WITH (NOLOCK) WHERE TerminateAll>0\r\n");
   Server.Fail("GetTerminateAll", "Invalid object name 'Terminals'.");
   EXPECT_THROW(TTerminalFX::GetTerminateAll(Writable->GetSQLConnection()), Exception);
+}
+
+TEST_F(TerminalStatementTest, ObserverJudgesOnlyConnectionStates) {
+  // Anything but a connection state is left alone and reads nothing.
+  Writable->SetReconnectAllowed(false);
+  TStringList notAState;
+  GlobalBroadcaster()->Notify(bmStateReconnect, static_cast<TObject*>(&notAState));
+  GlobalBroadcaster()->Notify(bmStateReconnect, nullptr);
+  EXPECT_TRUE(Server.Calls().empty());
+  // Other messages are not its business.
+  GlobalBroadcaster()->Notify(bmStateConnected, static_cast<TObject*>(Writable.get()));
+  EXPECT_TRUE(Server.Calls().empty());
+  EXPECT_FALSE(Writable->ReconnectAllowed());
+
+  Server.On("GetNightAuditRunning", TScriptedServer::Scalar("", TDbxValue::FromInt(0)), 1);
+  GlobalBroadcaster()->Notify(bmStateReconnect, static_cast<TObject*>(Writable.get()));
+  EXPECT_TRUE(Writable->ReconnectAllowed());
+  Server.On("GetNightAuditRunning", TScriptedServer::Scalar("", TDbxValue::FromInt(1)), 1);
+  GlobalBroadcaster()->Notify(bmStateReconnect, static_cast<TObject*>(Writable.get()));
+  EXPECT_FALSE(Writable->ReconnectAllowed());
+  EXPECT_EQ(Server.Calls().size(), 2u);
 }
 
 }  // namespace

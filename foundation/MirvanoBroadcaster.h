@@ -7,7 +7,9 @@
 
 namespace mirvano {
 
-// Message codes; Data points to the object named.
+// Message codes. Data is the object named, passed as a TObject* (cast to
+// void*), so that an observer can cast it back to TObject* and test its
+// class; senders never pass anything else.
 inline constexpr int bmStateReconnect = 40;      // a connection state reopened its connection
 inline constexpr int bmStateConnected = 41;      // the state pool connected a new named state
 inline constexpr int bmStatePoolDestroyed = 42;  // the state pool is being destroyed

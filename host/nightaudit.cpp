@@ -35,6 +35,14 @@
 // program, in its parent folder or in the folder named by MIRVANO_HOME). An
 // invoice that fails is reported and the night audit goes on with the next;
 // the program then ends with status 1.
+//
+// As the night audit does, the host marks its workstation's row of Terminals
+// as running the night audit (on its own connection state) before it calls
+// the library's routines, and clears the mark when they are done, also after
+// a failure. While the mark stands, no connection state of the framework may
+// keep a reopened connection. A database made from the script also gets the
+// framework's tables of the connection observers (Terminals and
+// PersonnelLogInfo), made from the data dictionary.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -60,11 +68,17 @@
 #include <sqlite3.h>
 
 #include "data/DbAdaptDBX.h"
+#include "data/DictionaryTables.h"
+#include "data/MirvanoFX.h"
 #include "data/PoolableState.h"
+#include "entities/TerminalFX.h"
+#include "foundation/Win32CL.h"
+#include "platform/os/FileOperations.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Process.h"
 #include "platform/rtl/AnsiCodePage.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FilePaths.h"
 
 namespace {
 
@@ -256,15 +270,23 @@ TDay ReadDay(const std::string& path) {
   return day;
 }
 
-bool IsAbsolute(const std::string& path) {
-  return !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+// APath in full: as it stands when absolute, otherwise taken from AFolder.
+std::string FullPath(const std::string& APath, const std::string& AFolder) {
+  if (mirvano::os::IsDriveAbsolutePath(APath)) return mirvano::ExpandFileName(APath);
+  return mirvano::ExpandFileName(mirvano::IncludeTrailingPathDelimiter(AFolder) + APath);
 }
 
 // --- the example database ----------------------------------------------------------
 
-// Creates the database file from the script when it does not exist yet. The
-// script runs on a file of its own that takes the database's name only once
-// the whole script has run, so a failed first run leaves nothing behind.
+// The framework's tables that the example database gets from the dictionary:
+// the night-audit mark and the connection rows of logged-in programs.
+const char* const kFrameworkTables[] = {"Terminals", "PersonnelLogInfo"};
+
+// Creates the database file from the script, then the framework's tables,
+// when it does not exist yet (the framework's units run: the dictionary is
+// loaded). The script runs on a file of its own that takes the database's
+// name only once everything has run, so a failed first run leaves nothing
+// behind.
 void CreateDatabase(const std::string& path, const std::string& scriptPath) {
   if (mirvano::FileExists(path)) return;
   std::ifstream in(scriptPath, std::ios::binary);
@@ -277,6 +299,18 @@ void CreateDatabase(const std::string& path, const std::string& scriptPath) {
   int rc = sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   char* error = nullptr;
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error);
+  for (const char* table : kFrameworkTables) {
+    if (rc != SQLITE_OK) break;
+    const mirvano::TTableDef* def =
+        mirvano::MirvanoDef != nullptr ? mirvano::MirvanoDef->TableByName(table) : nullptr;
+    if (def == nullptr) {
+      sqlite3_close(db);
+      std::remove(building.c_str());
+      throw std::runtime_error(std::string("cannot create the database ") + path + ": the dictionary has no table " +
+                               table);
+    }
+    rc = sqlite3_exec(db, mirvano::EmbeddedCreateTableSql(*def).c_str(), nullptr, nullptr, &error);
+  }
   const std::string reason = error != nullptr ? error : (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
   sqlite3_free(error);
   sqlite3_close(db);
@@ -305,10 +339,41 @@ class THostConnection {
   THostConnection& operator=(const THostConnection&) = delete;
 
   mirvano::THostState Handle() const { return handle_; }
+  mirvano::TMSQLConnection* State() { return &state_; }
 
  private:
   mirvano::TMSQLConnection state_;
   mirvano::THostState handle_ = 0;
+};
+
+// The night audit's mark on the workstation's row of Terminals, for the
+// lifetime of the object. A mark that cannot be set or cleared is reported
+// and the night audit goes on.
+class TNightAuditMark {
+ public:
+  TNightAuditMark(mirvano::TMSQLConnection* AState, std::string ATerminal)
+      : state_(AState), terminal_(std::move(ATerminal)) {
+    bool marked = false;
+    try {
+      marked = mirvano::TTerminalFX::SetNightAuditRunning(state_, terminal_, true);
+    } catch (const std::exception& e) {
+      std::cerr << "nightaudit: " << e.what() << "\n";
+    }
+    if (!marked) std::cerr << "nightaudit: cannot mark terminal " << terminal_ << " as running the night audit\n";
+  }
+  ~TNightAuditMark() {
+    try {
+      mirvano::TTerminalFX::SetNightAuditRunning(state_, terminal_, false);
+    } catch (const std::exception& e) {
+      std::cerr << "nightaudit: cannot clear the night-audit mark: " << e.what() << "\n";
+    }
+  }
+  TNightAuditMark(const TNightAuditMark&) = delete;
+  TNightAuditMark& operator=(const TNightAuditMark&) = delete;
+
+ private:
+  mirvano::TMSQLConnection* state_;
+  std::string terminal_;
 };
 
 // --- the record -----------------------------------------------------------------
@@ -430,20 +495,23 @@ int main(int argc, char** argv) {
 
   try {
     // The library is loaded by its path as given, before any change of folder.
-    if (library.find_first_of("/\\") == std::string::npos) library = "./" + library;
+    if (mirvano::ExtractFilePath(library).empty()) library = "./" + library;
     TLibrary lib(library);
     // The script is found beside the day file, from the folder the program
     // started in.
-    if (!IsAbsolute(day.DatabaseScript)) {
-      const std::size_t slash = dayFile.find_last_of("/\\");
-      const std::string dayFolder = slash == std::string::npos ? std::string(".") : dayFile.substr(0, slash);
-      day.DatabaseScript = (IsAbsolute(dayFolder) ? dayFolder : mirvano::GetCurrentDir() + "/" + dayFolder) +
-                           "/" + day.DatabaseScript;
-    }
+    day.DatabaseScript = FullPath(day.DatabaseScript, mirvano::ExtractFilePath(mirvano::ExpandFileName(dayFile)));
     if (!workDir.empty()) {
       mirvano::ForceDirectories(workDir);
       if (!mirvano::SetCurrentDir(workDir)) throw std::runtime_error("cannot change to " + workDir);
     }
+    const std::string cwd = mirvano::GetCurrentDir();
+
+    // The database and the host's connection state on it, which carries the
+    // night audit's mark while the library's routines run.
+    const std::string database = FullPath(day.Database, cwd);
+    CreateDatabase(database, day.DatabaseScript);
+    THostConnection connection(database);
+    auto mark = std::make_unique<TNightAuditMark>(connection.State(), mirvano::TWin32CL::GetTerminal(""));
 
     std::vector<std::uint8_t> record(kRecordSize, 0);
     std::uint8_t* vars = record.data();
@@ -466,16 +534,11 @@ int main(int argc, char** argv) {
     Check(lib.Routine<TRecordRoutine>("CloseBookKeepingFile")(vars), "CloseBookKeepingFile");
 
     // Invoices, with their item rows from the database.
-    const std::string database =
-        IsAbsolute(day.Database) ? day.Database : mirvano::GetCurrentDir() + mirvano::PathDelim + day.Database;
-    CreateDatabase(database, day.DatabaseScript);
-    std::unique_ptr<THostConnection> connection;
-    if (hostState) connection = std::make_unique<THostConnection>(database);
     std::vector<std::uint8_t> invoiceRecord(kInvoiceRecordSize, 0);
     std::uint8_t* invoiceVars = invoiceRecord.data();
     PutString(invoiceRecord, kExportFolder, day.ExportFolder);
     Put<double>(invoiceRecord, kExportDate, day.BusinessDate);
-    Put<std::uint32_t>(invoiceRecord, kHostState, connection ? connection->Handle() : 0);
+    Put<std::uint32_t>(invoiceRecord, kHostState, hostState ? connection.Handle() : 0);
     Check(lib.Routine<TSetRoutine>("SetInvoiceVars")(&invoiceVars, 0), "SetInvoiceVars");
     Check(lib.Routine<TRecordRoutine>("OpenInvoiceFile")(invoiceVars), "OpenInvoiceFile");
     Check(lib.Routine<TRecordRoutine>("WriteInvoiceHeader")(nullptr), "WriteInvoiceHeader");
@@ -498,14 +561,9 @@ int main(int argc, char** argv) {
     }
     Check(lib.Routine<TRecordRoutine>("WriteInvoiceFooter")(nullptr), "WriteInvoiceFooter");
     Check(lib.Routine<TRecordRoutine>("CloseInvoiceFile")(invoiceVars), "CloseInvoiceFile");
-    connection.reset();
+    mark.reset();
 
-    const std::string cwd = mirvano::GetCurrentDir();
-    const std::string folder = mirvano::AnsiToUtf8(day.ExportFolder);
-    const std::string exportDir = !folder.empty() && (folder[0] == '/' || folder[0] == '\\' ||
-                                                      (folder.size() > 1 && folder[1] == ':'))
-                                      ? folder
-                                      : cwd + mirvano::PathDelim + folder;
+    const std::string exportDir = FullPath(mirvano::AnsiToUtf8(day.ExportFolder), cwd);
     std::cout << "night audit of " << dayFile << ": " << day.Postings.size() << " postings and "
               << day.Invoices.size() - failedInvoices << " of " << day.Invoices.size() << " invoices exported ("
               << (hostState ? "items read on the host's connection state" : "items read on the default state")

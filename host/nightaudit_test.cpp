@@ -2,6 +2,7 @@
 // before the library is loaded; a good one runs the whole bookkeeping export.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -179,6 +180,41 @@ TEST_F(NightAuditInvoices, ItemsComeFromTheDatabaseOnTheHostsOwnState) {
   const TRun again = Run(ExampleDay(), MIRVANO_EXPORT_LIBRARY);
   ASSERT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(InvoiceFile(), Golden());
+}
+
+// Each row of Terminals as "Name:NightAuditRunning:TerminateOnce", and
+// whether PersonnelLogInfo exists, of the database after a run.
+std::string TerminalRows(const std::string& database) {
+  sqlite3* db = nullptr;
+  std::string rows;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db,
+        "SELECT Name || ':' || NightAuditRunning || ':' || TerminateOnce FROM Terminals "
+        "UNION ALL SELECT 'PersonnelLogInfo:' || COUNT(*) FROM PersonnelLogInfo",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) += std::string(values[0] ? values[0] : "NULL") + " ";
+          return 0;
+        },
+        &rows, nullptr);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST_F(NightAuditInvoices, TheWorkstationIsMarkedForTheRunAndClearedAfter) {
+  const TRun run = Run(ExampleDay(), MIRVANO_EXPORT_LIBRARY);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("night-audit"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("cannot mark"), std::string::npos) << run.err;
+  // The mark made the workstation's row (only marking inserts one); clearing
+  // it left the flags off. The tables come from the dictionary with the
+  // database.
+  const std::string rows = TerminalRows(dir_ + "/work/hotel.db");
+  EXPECT_TRUE(std::regex_match(rows, std::regex("[^: ]+:0:0 PersonnelLogInfo:0 "))) << rows;
+  // A second run marks the same row again.
+  ASSERT_EQ(Run(ExampleDay(), MIRVANO_EXPORT_LIBRARY).exitCode, 0);
+  EXPECT_EQ(TerminalRows(dir_ + "/work/hotel.db"), rows);
 }
 
 TEST_F(NightAuditInvoices, WithoutHostStateTheConnectionFileGivesTheDefaultState) {
