@@ -5,7 +5,7 @@
 #include "data/DataComponents.h"
 #include "data/DataSetCL.h"
 #include "data/MirvanoFX.h"
-#include "entities/BasePersonnelLogInfoFX.h"
+#include "entities/PersonnelLogInfoFX.h"
 #include "entities/CardFX.h"
 #include "entities/CashBoxFX.h"
 #include "entities/CashBoxPersonelXTabFX.h"
@@ -802,7 +802,7 @@ String TLoginSMX::GetSystemInfoText() {
 bool TLoginSMX::CreatePersonnelLogInfo(int apid, int Aspid, const String& AComputerName) {
   const std::optional<int> user = LoggedInUserIDNumber();
   if (!user || UserType() != utOrdinary) return false;
-  TBasePersonnelLogInfoFX q(nullptr);
+  TPersonnelLogInfoFX q(nullptr);
   q.Insert();
   q.Properties()->Setspid(Aspid);
   q.Properties()->Setpid(apid);
