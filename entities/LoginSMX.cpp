@@ -811,16 +811,15 @@ bool TLoginSMX::CreatePersonnelLogInfo(int apid, int Aspid, const String& ACompu
   q.Properties()->SetProgramPart(kPersonnelLogInfoProgramPart);
   q.Properties()->SetTerminalName(AComputerName);
   q.Properties()->SetCreateDate(Now());
-  q.SetState(TXState::Get(PersonnelLogInfoStateName, nullptr, true, true));
-  bool success = false;
+  TXState* state = TXState::Get(PersonnelLogInfoStateName, nullptr, true, true);
+  q.SetState(state);
   try {
     q.ExecSQL(false, true);
-    success = true;
   } catch (...) {
-    TXState::Drop(q.State(), false, false);
+    TXState::Drop(state, false, false);
     throw;
   }
-  TXState::Drop(q.State(), success, false);
+  TXState::Drop(state, true, false);
   return true;
 }
 

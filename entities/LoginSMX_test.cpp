@@ -662,5 +662,16 @@ TEST_F(LoginTest, ObserverRecordsConnectionsOfAnOrdinaryUserOnly) {
   EXPECT_EQ(Number("SELECT COUNT(*) FROM PersonnelLogInfo"), 1);
 }
 
+TEST_F(LoginTest, AFailedPersonnelLogInfoWriteIsRolledBackAndPassedOn) {
+  ASSERT_EQ(L().Login(afExecBooking, "anna", "Secret1", 10, -1, 0, false), erNone);
+  Exec("DROP TABLE PersonnelLogInfo");
+  EXPECT_THROW(L().DeletePersonnelLogInfo(CurrentProcessId(), "here"), std::exception);
+  EXPECT_THROW(L().CreatePersonnelLogInfo(CurrentProcessId(), 1, "here"), std::exception);
+  // The named state was given back without a transaction left open.
+  TXState* state = TXState::Get(PersonnelLogInfoStateName, nullptr, false, true);
+  EXPECT_FALSE(state->InTransaction());
+  TXState::Drop(state, false, false);
+}
+
 }  // namespace
 }  // namespace mirvano
