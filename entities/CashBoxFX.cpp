@@ -1,6 +1,7 @@
 #include "entities/CashBoxFX.h"
 
 #include <memory>
+#include <vector>
 
 #include "data/MirvanoFX.h"
 #include "entities/EconomyKL.h"
@@ -9,27 +10,12 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Text.h"
 
 namespace mirvano {
 
 namespace {
 
 TCashBoxFX* gSharedCashBoxInstance = nullptr;  // owned by the unit
-
-// The comma-separated items of a text, each trimmed; none for an empty text.
-std::vector<String> SplitCSV(const String& ACSV) {
-  std::vector<String> items;
-  if (ACSV.empty()) return items;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = ACSV.find(',', start);
-    items.push_back(Trim(ACSV.substr(start, comma == String::npos ? String::npos : comma - start)));
-    if (comma == String::npos) break;
-    start = comma + 1;
-  }
-  return items;
-}
 
 // ---- the cash-register journal ------------------------------------------------------
 //
@@ -38,8 +24,7 @@ std::vector<String> SplitCSV(const String& ACSV) {
 // the places of the period and of the callers' lists.
 
 // The lists a caller may restrict the journal by.
-enum TJournalList { jlHotels, jlDepartments, jlUsers, jlWares, jlWareGroups };
-inline constexpr const char* JournalListParams[] = {"pHotel", "pDepartment", "pUser", "pWare", "pWareGroup"};
+enum TJournalList { jlHotels, jlDepartments, jlUsers, jlWares, jlWareGroups, JournalListCount };
 
 enum TJournalLineKind {
   jkText,      // the line as it stands
@@ -319,12 +304,6 @@ String JournalSelectText(int AGroup, int AIndex) {
 
 TCashBoxFX::TCashBoxFX(TComponent* AOwner, TXState* AState) : TBaseCashBoxFX(AOwner, AState) { NameAfterClass(); }
 
-void TCashBoxFX::CreateSQL() {
-  TExtQuery::CreateSQL();
-  for (const auto& [name, value] : FBoundValues)
-    if (TParam* param = Params().FindParam(name)) param->SetAsInteger(value);
-}
-
 void TCashBoxFX::Delete() {
   if (!CurrentActive()) return;
   TDataSet& ds = ActiveDataset();
@@ -344,26 +323,9 @@ void TCashBoxFX::SelectSelectable() {
   WhereSQL().Add("AND Name <> 'System' AND NOT CashRegisterMarking IS NULL AND MArkAsDeleted IS NULL");
 }
 
-String TCashBoxFX::InCondition(const String& AListName, const String& AColumn, const String& ACSV) {
-  // Every item is converted before anything changes: a bad one leaves the
-  // query as it was.
-  std::vector<int> numbers;
-  for (const String& item : SplitCSV(ACSV)) numbers.push_back(StrToInt(item));
-  String list;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    const String name = AListName + IntToStr(static_cast<Int64>(i));
-    if (!list.empty()) list += ",";
-    list += ":" + name;
-  }
-  for (size_t i = 0; i < numbers.size(); ++i)
-    FBoundValues.emplace_back(AListName + IntToStr(static_cast<Int64>(i)), numbers[i]);
-  return AColumn + " IN (" + list + ")";
-}
-
 void TCashBoxFX::SelectForDepartment(const String& APK_DepartmentCSV) {
   if (APK_DepartmentCSV.empty()) return;
-  const String name = "pFK_Department" + IntToStr(FNextParam++) + "_";
-  WhereSQL().Add("AND " + InCondition(name, "FK_Department", APK_DepartmentCSV));
+  WhereSQL().Add("AND FK_Department IN (" + BindIntegers(APK_DepartmentCSV) + ")");
 }
 
 void TCashBoxFX::SelectForEditList() {
@@ -400,31 +362,14 @@ void TCashBoxFX::AddJournalSelectList(int AIndex) {
 void TCashBoxFX::SelectForJournalReport(TDateTime AFromDate, TDateTime AToDate, const String& AHotelNumberCSV,
                                         const String& ADepartmentCSV, const String& AUserIdNumberCSV,
                                         const String& AWareGroupCSV, const String& AWareCSV) {
-  // The list conditions first: an item that is not a number raises before
-  // the select part changes.
-  const String lists[] = {AHotelNumberCSV, ADepartmentCSV, AUserIdNumberCSV, AWareCSV, AWareGroupCSV};
-  std::vector<std::pair<String, int>> bound;
-  String conditions[std::size(lists)];
-  FBoundValues.swap(bound);
-  try {
-    for (size_t l = 0; l < std::size(lists); ++l)
-      if (!lists[l].empty()) conditions[l] = InCondition(JournalListParams[l], "{column}", lists[l]);
-  } catch (...) {
-    FBoundValues.swap(bound);
-    throw;
-  }
-  // The parameters of the condition lines stay bound; those of an earlier
-  // journal go with its select part.
-  std::erase_if(bound, [](const auto& AParam) {
-    for (const char* list : JournalListParams) {
-      const String prefix = list;
-      if (AParam.first.size() > prefix.size() && AParam.first.compare(0, prefix.size(), prefix) == 0 &&
-          AParam.first[prefix.size()] >= '0' && AParam.first[prefix.size()] <= '9')
-        return true;
-    }
-    return false;
-  });
-  FBoundValues.insert(FBoundValues.begin(), bound.begin(), bound.end());
+  // The lists' parameters first: an item that is not a number raises before
+  // the select part changes. Each list is bound once; every part that
+  // carries its column names the same parameters.
+  const String lists[JournalListCount] = {AHotelNumberCSV, ADepartmentCSV, AUserIdNumberCSV, AWareCSV,
+                                          AWareGroupCSV};
+  String params[JournalListCount];
+  for (int l = 0; l < JournalListCount; ++l)
+    if (!lists[l].empty()) params[l] = BindIntegers(lists[l]);
 
   const String from = QuotedStr(FormatDateTime(DateFormatYYYYMMDD, AFromDate) + " 00:00:00:000");
   const String to = QuotedStr(FormatDateTime(DateFormatYYYYMMDD, AToDate) + " 23:59:59:997");
@@ -443,7 +388,7 @@ void TCashBoxFX::SelectForJournalReport(TDateTime AFromDate, TDateTime AToDate, 
     SelectSQL().Add("/*" + String(CashBoxEventNames[index]) + "*/SELECT ");
     AddJournalSelectList(index);
     for (const TJournalLine& line : parts[index]) {
-      const String& condition = conditions[line.List];
+      const String& list = params[line.List];
       switch (line.Kind) {
         case jkText:
           SelectSQL().Add(ReplaceAll(line.Text, "{cash}", cash));
@@ -452,13 +397,13 @@ void TCashBoxFX::SelectForJournalReport(TDateTime AFromDate, TDateTime AToDate, 
           SelectSQL().Add(Format(line.Text, {from, to}));
           break;
         case jkIn:
-          if (!condition.empty()) SelectSQL().Add("  AND " + ReplaceAll(condition, "{column}", line.Text));
+          if (!list.empty()) SelectSQL().Add("  AND " + String(line.Text) + " IN (" + list + ")");
           break;
         case jkSubWhere:
-          if (!condition.empty()) SelectSQL().Add("      WHERE " + ReplaceAll(condition, "{column}", line.Text));
+          if (!list.empty()) SelectSQL().Add("      WHERE " + String(line.Text) + " IN (" + list + ")");
           break;
         case jkIfList:
-          if (!condition.empty()) SelectSQL().Add(line.Text);
+          if (!list.empty()) SelectSQL().Add(line.Text);
           break;
       }
     }

@@ -14,9 +14,6 @@
 // sent.
 #pragma once
 
-#include <utility>
-#include <vector>
-
 #include "entities/BaseCashBoxFX.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -35,10 +32,6 @@ class TCashBoxFX : public TBaseCashBoxFX {
  public:
   explicit TCashBoxFX(TComponent* AOwner, TXState* AState = nullptr);
   MIRVANO_CLASS_NAME(TCashBoxFX)
-
-  // Builds the statement when it changed, then binds the values of the IN
-  // lists that the builders wrote.
-  void CreateSQL() override;
 
   // Soft delete: when the current dataset (the client when open, else the
   // query) is open and not at its end, sets MarkAsDeleted of the current row
@@ -91,13 +84,6 @@ class TCashBoxFX : public TBaseCashBoxFX {
   static String CashPaymentTypesCSV();
   // Adds to the select part the 20 columns of the journal part AIndex.
   void AddJournalSelectList(int AIndex);
-  // "<APrefix><AColumn> IN (:p..,...)" with one integer parameter per item of
-  // the list (named after the list, the same names in every part).
-  String InCondition(const String& AListName, const String& AColumn, const String& ACSV);
-
-  // Values of the parameters that the builders wrote, bound after every build.
-  std::vector<std::pair<String, int>> FBoundValues;
-  int FNextParam = 0;
 };
 
 namespace CashBoxFX {

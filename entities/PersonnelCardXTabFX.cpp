@@ -22,17 +22,11 @@ void TPersonnelCardXTabFX::OpenByPrimaryKey(TClientDataSet* AClientDataset) {
   if (Client()->Active()) Client()->Close();
   ClearSelect();
   SelectSQL().Add(StaffCardSelect("PCX.*,P.UserIDCode,P.Passwd,Card.CardString,CT.Type "));
-  std::vector<int> users;
+  String users;
   if (AClientDataset != nullptr && AClientDataset->Active())
     for (AClientDataset->First(); !AClientDataset->Eof(); AClientDataset->Next())
-      users.push_back(AClientDataset->Fields(0).AsInteger());
-  if (!users.empty()) {
-    String list;
-    for (size_t i = 0; i < users.size(); ++i) list += (i == 0 ? ":UserIDNumber" : ",:UserIDNumber") + IntToStr(int(i));
-    WhereSQL().Add("AND P.UserIDNumber IN (" + list + ")");
-  }
-  CreateSQL();
-  for (size_t i = 0; i < users.size(); ++i) ParamByName("UserIDNumber" + IntToStr(int(i))).SetAsInteger(users[i]);
+      users += (users.empty() ? "" : ",") + BindValue(AClientDataset->Fields(0).AsInteger());
+  if (!users.empty()) WhereSQL().Add("AND P.UserIDNumber IN (" + users + ")");
   Client()->Open();
 }
 
