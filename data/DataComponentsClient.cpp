@@ -109,6 +109,10 @@ void TBasicClient::DoAfterInsert() {
 }
 void TBasicClient::DoAfterOpen() {
   TDataSetFieldClient::DoAfterOpen();
+  // Without rows no after-scroll follows: the owner's relations follow the
+  // empty client here (see DoAfterScroll).
+  if (IsEmpty())
+    if (auto* query = dynamic_cast<TExtQuery*>(Owner())) query->SyncronizeAll();
   Broadcast(ceAfterOpen);
 }
 void TBasicClient::DoAfterPost() {

@@ -18,6 +18,8 @@ TDataSet::~TDataSet() {
     delete f;
   }
   FFields.clear();
+  FieldsChanged();
+  FreeSpareFields();
 }
 
 // ---- events ----
@@ -99,7 +101,22 @@ void TDataSet::CloseCursor() {
   FCalcBuf.clear();
   FCur = 0;
   FEof = FBof = true;
-  FreeDefaultFields();
+  // The fields the dataset made are kept aside for the next opening, which
+  // takes them back when its columns are the same (FMadeFrom describes them).
+  for (TField* f : FSpareFields) delete f;
+  FSpareFields.clear();
+  std::vector<TField*> keep;
+  for (TField* f : FFields) {
+    if (f->FDefault) {
+      f->FDataSet = nullptr;
+      FSpareFields.push_back(f);
+    } else {
+      keep.push_back(f);
+    }
+  }
+  FFields = std::move(keep);
+  // The index stays for the fields kept aside (see ReuseDefaultFields).
+  FFieldIndexValid = false;
   DoAfterClose();
 }
 
@@ -108,6 +125,10 @@ void TDataSet::BindFields() {
   for (TField* f : FFields) persistent = persistent || !f->FDefault;
   if (!persistent) {
     FreeDefaultFields();
+    if (ReuseDefaultFields()) return;
+    FFields.reserve(static_cast<size_t>(FFieldDefs.Count()));
+    FMadeFrom.clear();
+    FMadeFrom.reserve(static_cast<size_t>(FFieldDefs.Count()));
     for (int i = 0; i < FFieldDefs.Count(); ++i) {
       const TFieldDef& def = FFieldDefs[i];
       std::unique_ptr<TField> field = CreateFieldOfType(def.DataType, def.Size);
@@ -115,10 +136,12 @@ void TDataSet::BindFields() {
       field->SetRequired(def.Required);
       field->SetPrecision(def.Precision);
       field->FDefault = true;
+      FMadeFrom.push_back({def, field->Size()});
       AddField(std::move(field)).FFieldNo = i;
     }
     return;
   }
+  FreeSpareFields();
   int next = FFieldDefs.Count();
   for (TField* f : FFields) {
     if (f->FFieldKind == fkData) {
@@ -142,7 +165,53 @@ void TDataSet::FreeDefaultFields() {
       keep.push_back(f);
     }
   }
+  if (keep.size() == FFields.size()) return;
   FFields = std::move(keep);
+  FieldsChanged();
+}
+
+bool TDataSet::ReuseDefaultFields() {
+  const size_t count = static_cast<size_t>(FFieldDefs.Count());
+  bool same = !FSpareFields.empty() && FSpareFields.size() == count && FMadeFrom.size() == count;
+  for (size_t i = 0; same && i < count; ++i) {
+    const TFieldDef& def = FFieldDefs[static_cast<int>(i)];
+    const TFieldDef& made = FMadeFrom[i].Def;
+    same = made.Name == def.Name && made.DataType == def.DataType && made.Size == def.Size &&
+           made.Precision == def.Precision && made.Scale == def.Scale && made.Required == def.Required;
+  }
+  if (!same) {
+    FreeSpareFields();
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    // A kept field that was renamed gets its name back: the index does not
+    // serve it under that name.
+    if (FSpareFields[i]->FFieldName != FMadeFrom[i].Def.Name) FFieldIndexOfMade = false;
+  }
+  FFields = std::move(FSpareFields);
+  FSpareFields.clear();
+  for (size_t i = 0; i < count; ++i) {
+    TField* f = FFields[i];
+    const TFieldDef& def = FMadeFrom[i].Def;
+    f->ResetAsNew();
+    f->FDataSet = this;
+    f->FFieldName = def.Name;
+    f->FSize = FMadeFrom[i].Size;
+    f->FRequired = def.Required;
+    f->FPrecision = def.Precision;
+    f->FDefault = true;
+    f->FFieldNo = static_cast<int>(i);
+  }
+  // The index built over these fields under these names serves again.
+  FFieldIndexValid = FFieldIndexOfMade;
+  return true;
+}
+
+void TDataSet::FreeSpareFields() {
+  for (TField* f : FSpareFields) delete f;
+  FSpareFields.clear();
+  FMadeFrom.clear();
+  FieldsChanged();
 }
 
 void TDataSet::LoadRows(std::vector<std::vector<TDbxValue>>&& ARows) {
@@ -176,10 +245,45 @@ void TDataSet::InternalRefresh() {
 
 // ---- fields ----
 
+size_t TDataSet::TNameHash::operator()(std::string_view AName) const {
+  // FNV-1a over the letters folded to upper case as SameText folds them.
+  size_t h = static_cast<size_t>(2166136261u);
+  for (char c : AName) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 32);
+    h = (h ^ u) * static_cast<size_t>(16777619u);
+  }
+  return h;
+}
+
+bool TDataSet::TNameEqual::operator()(std::string_view A, std::string_view B) const {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(A[i]);
+    unsigned char b = static_cast<unsigned char>(B[i]);
+    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
+    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
 TField* TDataSet::FindField(const String& AName) const {
-  for (TField* f : FFields)
-    if (SameText(f->FieldName(), AName)) return f;
-  return nullptr;
+  if (!FFieldIndexValid) {
+    FFieldIndex.clear();
+    FFieldIndex.reserve(FFields.size());
+    // emplace keeps the first field of a name, as a search in order finds.
+    for (TField* f : FFields) FFieldIndex.emplace(std::string_view(f->FFieldName), f);
+    FFieldIndexValid = true;
+    // Whether the index holds exactly the made fields under the names they
+    // were made with: then it serves them again when they are reused.
+    bool ofMade = FFields.size() == FMadeFrom.size();
+    for (size_t i = 0; ofMade && i < FFields.size(); ++i)
+      ofMade = FFields[i]->FDefault && FFields[i]->FFieldName == FMadeFrom[i].Def.Name;
+    FFieldIndexOfMade = ofMade;
+  }
+  const auto found = FFieldIndex.find(std::string_view(AName));
+  return found == FFieldIndex.end() ? nullptr : found->second;
 }
 
 TField& TDataSet::FieldByName(const String& AName) const {
@@ -193,12 +297,14 @@ TField& TDataSet::AddField(std::unique_ptr<TField> AField) {
   TField* f = AField.release();
   f->FDataSet = this;
   FFields.push_back(f);
+  FieldsChanged();
   return *f;
 }
 
 void TDataSet::DetachField(TField* AField) {
   FFields.erase(std::remove(FFields.begin(), FFields.end(), AField), FFields.end());
   AField->FDataSet = nullptr;
+  FieldsChanged();
 }
 
 bool TDataSet::HasCalcFields() const {

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/components/Components.h"
@@ -92,6 +94,9 @@ class TDataSet : public TComponent {
   TField& FieldByName(const String& AName) const;
   // Takes the field into this dataset's fields; the dataset owns it.
   TField& AddField(std::unique_ptr<TField> AField);
+  // Called when a field of this dataset is renamed: names are looked up
+  // through an index that is built again on the next look-up.
+  void FieldNamesChanged() { FieldsChanged(); }
 
   // ---- cursor ----
   void First();
@@ -229,6 +234,12 @@ class TDataSet : public TComponent {
   friend class TDataSetProvider;
   void BindFields();
   void FreeDefaultFields();
+  // Takes the fields the dataset made on the last opening back when the
+  // columns are the same (names, types, sizes, required, precision), each
+  // set back as a new field would be; False (and the kept fields freed)
+  // when the columns differ.
+  bool ReuseDefaultFields();
+  void FreeSpareFields();
   void SyncView() const;
   void RebuildView() const;
   bool RowVisible(const TRecordData& ARow) const;
@@ -244,6 +255,32 @@ class TDataSet : public TComponent {
   TDataSetState FState = dsInactive;
   TFieldDefs FFieldDefs;
   std::vector<TField*> FFields;  // owned
+  // The fields made on the last opening, kept after closing for the next
+  // opening (owned; not among the fields, so a closed dataset has none).
+  std::vector<TField*> FSpareFields;
+  // The column each made field was made from, and the size it had then.
+  struct TMadeField {
+    TFieldDef Def;
+    int Size = 0;
+  };
+  std::vector<TMadeField> FMadeFrom;
+  // Fields by name (ASCII letters without regard to case, as SameText);
+  // the first field of a name wins. Rebuilt on the first look-up after the
+  // field list or a name changed.
+  struct TNameHash {
+    size_t operator()(std::string_view AName) const;
+  };
+  struct TNameEqual {
+    bool operator()(std::string_view A, std::string_view B) const;
+  };
+  mutable std::unordered_map<std::string_view, TField*, TNameHash, TNameEqual> FFieldIndex;
+  mutable bool FFieldIndexValid = false;
+  // The index was built over the made fields alone, under their made names.
+  mutable bool FFieldIndexOfMade = false;
+  void FieldsChanged() {
+    FFieldIndexValid = false;
+    FFieldIndexOfMade = false;
+  }
   std::shared_ptr<TRecordStore> FStore;
   mutable std::vector<TRecordPtr> FView;
   mutable uint64_t FViewGeneration = 0;
