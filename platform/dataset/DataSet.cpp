@@ -1,6 +1,7 @@
 #include "platform/dataset/DataSet.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dataset/FilterExpr.h"
 
@@ -245,18 +246,11 @@ void TDataSet::InternalRefresh() {
 
 // ---- fields ----
 
-size_t TDataSet::TNameHash::operator()(std::string_view AName) const {
-  // FNV-1a over the letters folded to upper case as SameText folds them.
-  size_t h = static_cast<size_t>(2166136261u);
-  for (char c : AName) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 32);
-    h = (h ^ u) * static_cast<size_t>(16777619u);
-  }
-  return h;
-}
+namespace {
 
-bool TDataSet::TNameEqual::operator()(std::string_view A, std::string_view B) const {
+// Whether two names are the same to SameText: ASCII letters without regard
+// to case, every other byte as it is.
+bool SameName(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i) {
     unsigned char a = static_cast<unsigned char>(A[i]);
@@ -268,12 +262,39 @@ bool TDataSet::TNameEqual::operator()(std::string_view A, std::string_view B) co
   return true;
 }
 
+}  // namespace
+
+size_t TDataSet::NameHash(std::string_view AName) {
+  // Eight bytes at a time with bit 5 set in each: names that SameText
+  // holds equal hash alike (other names may too; SameName tells them apart).
+  constexpr uint64_t kFold = 0x2020202020202020ull;
+  uint64_t h = static_cast<uint64_t>(AName.size()) * 0x9E3779B97F4A7C15ull;
+  size_t i = 0;
+  for (; i < AName.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, AName.data() + i, std::min<size_t>(8, AName.size() - i));
+    h = (h ^ (w | kFold)) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
 TField* TDataSet::FindField(const String& AName) const {
   if (!FFieldIndexValid) {
-    FFieldIndex.clear();
-    FFieldIndex.reserve(FFields.size());
-    // emplace keeps the first field of a name, as a search in order finds.
-    for (TField* f : FFields) FFieldIndex.emplace(std::string_view(f->FFieldName), f);
+    size_t slots = 8;
+    while (slots < FFields.size() * 2) slots *= 2;
+    FFieldIndex.assign(slots, TFieldSlot());
+    const size_t mask = slots - 1;
+    for (TField* f : FFields) {
+      const size_t hash = NameHash(f->FFieldName);
+      size_t i = hash & mask;
+      // A name already in the table keeps its first field, as a search in
+      // order finds.
+      while (FFieldIndex[i].Field != nullptr &&
+             !(FFieldIndex[i].Hash == hash && SameName(FFieldIndex[i].Field->FFieldName, f->FFieldName)))
+        i = (i + 1) & mask;
+      if (FFieldIndex[i].Field == nullptr) FFieldIndex[i] = TFieldSlot{hash, f};
+    }
     FFieldIndexValid = true;
     // Whether the index holds exactly the made fields under the names they
     // were made with: then it serves them again when they are reused.
@@ -282,8 +303,11 @@ TField* TDataSet::FindField(const String& AName) const {
       ofMade = FFields[i]->FDefault && FFields[i]->FFieldName == FMadeFrom[i].Def.Name;
     FFieldIndexOfMade = ofMade;
   }
-  const auto found = FFieldIndex.find(std::string_view(AName));
-  return found == FFieldIndex.end() ? nullptr : found->second;
+  const size_t hash = NameHash(AName);
+  const size_t mask = FFieldIndex.size() - 1;
+  for (size_t i = hash & mask; FFieldIndex[i].Field != nullptr; i = (i + 1) & mask)
+    if (FFieldIndex[i].Hash == hash && SameName(FFieldIndex[i].Field->FFieldName, AName)) return FFieldIndex[i].Field;
+  return nullptr;
 }
 
 TField& TDataSet::FieldByName(const String& AName) const {

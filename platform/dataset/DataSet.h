@@ -24,7 +24,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/components/Components.h"
@@ -265,15 +264,15 @@ class TDataSet : public TComponent {
   };
   std::vector<TMadeField> FMadeFrom;
   // Fields by name (ASCII letters without regard to case, as SameText);
-  // the first field of a name wins. Rebuilt on the first look-up after the
+  // the first field of a name wins. An open-addressing table of a power of
+  // two slots, at most half full; rebuilt on the first look-up after the
   // field list or a name changed.
-  struct TNameHash {
-    size_t operator()(std::string_view AName) const;
+  struct TFieldSlot {
+    size_t Hash = 0;
+    TField* Field = nullptr;  // null: an empty slot
   };
-  struct TNameEqual {
-    bool operator()(std::string_view A, std::string_view B) const;
-  };
-  mutable std::unordered_map<std::string_view, TField*, TNameHash, TNameEqual> FFieldIndex;
+  static size_t NameHash(std::string_view AName);
+  mutable std::vector<TFieldSlot> FFieldIndex;
   mutable bool FFieldIndexValid = false;
   // The index was built over the made fields alone, under their made names.
   mutable bool FFieldIndexOfMade = false;
