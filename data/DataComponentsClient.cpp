@@ -264,7 +264,7 @@ void TBasicClient::CreateFieldDefs(bool DoCreateSQL) {
       if (DoCreateSQL) query->CreateSQL();
       // The query's definitions come from its statement, the client's from
       // the provider, which reads the query.
-      std::vector<std::vector<TDbxValue>> rows;
+      std::vector<TRecordPtr> rows;
       if (Provider() != nullptr) Provider()->GetData(FieldDefs(), rows);
     }
     for (int i = 0; i < FieldDefs().Count(); ++i) {

@@ -82,9 +82,9 @@ class TDataSet : public TComponent {
   // ---- fields ----
   TFieldDefs& FieldDefs() { return FFieldDefs; }
   const TFieldDefs& FieldDefs() const { return FFieldDefs; }
-  // Fields made before opening are persistent (bound to the columns by
-  // name); without them the dataset makes one field per column on open and
-  // frees them on close.
+  // Fields made before opening are persistent (bound to the columns by name); without them
+  // the dataset makes a field per column on open and takes them out on close (a closed dataset
+  // has none), keeping them for a next opening with the same columns, set back as new ones.
   size_t FieldCount() const { return FFields.size(); }
   TField& Fields(size_t I) const { return *FFields.at(I); }
   // Names compare without regard to case. FieldByName fails with
