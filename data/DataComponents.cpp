@@ -680,6 +680,13 @@ String TExtQuery::BindValue(const String& AValue) { return NewBoundParam(Variant
 
 String TExtQuery::BindValue(int AValue) { return NewBoundParam(Variant(AValue)); }
 
+String TExtQuery::BindNamedValue(const String& AName, int AValue) {
+  std::erase_if(FBoundValues, [&AName](const auto& entry) { return entry.first == AName; });
+  FBoundValues.emplace_back(AName, Variant(AValue));
+  MarkSqlChanged();
+  return ":" + AName;
+}
+
 String TExtQuery::BindIntegers(const String& ACSV) {
   TStringList items;
   items.SetCommaText(ACSV);

@@ -332,6 +332,10 @@ class TExtQuery : public TBaseQuery {
   // ":<name>" of a new parameter bound to AValue, as text or as an integer.
   String BindValue(const String& AValue);
   String BindValue(int AValue);
+  // ":<AName>" of the parameter AName bound to AValue, for a statement whose
+  // text names its parameter itself; binding the same name again replaces
+  // the value.
+  String BindNamedValue(const String& AName, int AValue);
   // ":<name1>,:<name2>,..." of new integer parameters, one per item of the
   // comma-separated ACSV (split as string lists read comma text). Every item
   // is converted before anything changes: an item that is not an integer,

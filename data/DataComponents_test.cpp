@@ -652,6 +652,22 @@ TEST_F(ExtQueryTest, CallerValuesBecomeParametersOfTheirLines) {
   }
 }
 
+// A statement that names its parameter itself: binding the name again
+// replaces the value, and a rebuild binds it once more.
+TEST_F(ExtQueryTest, ANamedCallerValueKeepsItsNameAndItsLastValue) {
+  auto q = CustomerQuery();
+  q->SelectSQL().Add("DECLARE @U INT SET @U = " + q->BindNamedValue("UserIDNumber", 17));
+  q->BindNamedValue("UserIDNumber", 0);
+  for (int build = 0; build < 2; ++build) {
+    q->MarkSqlChanged();
+    q->CreateSQL();
+    EXPECT_NE(q->SQL().Text().find("SET @U = :UserIDNumber"), String::npos) << q->SQL().Text();
+    ASSERT_EQ(q->Params().Count(), 1u) << build;
+    ASSERT_NE(q->Params().FindParam("UserIDNumber"), nullptr) << build;
+    EXPECT_EQ(q->Params().FindParam("UserIDNumber")->Value(), TDbxValue::FromInt(0)) << build;
+  }
+}
+
 TEST_F(ExtQueryTest, BadListItemChangesNothing) {
   for (const String bad : {"1,x", "", "2) OR (1=1", "3,,4", " "}) {
     auto q = CustomerQuery();

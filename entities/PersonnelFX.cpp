@@ -417,7 +417,7 @@ String TPersonelDepartmentsXtabFX::GetHotelNumbersFromUserIDNumber(int AUserIDNu
   q.SelectSQL().Clear();
   q.SelectSQL().Add("/*" + q.ClassName() +
                     ".GetHotelNumbersFromUserIDNumber*/DECLARE @UserIdNumber INT SET @UserIdNumber = " +
-                    q.BindValue(IsKorvamekMaster ? 0 : AUserIDNumber));
+                    q.BindNamedValue("UserIDNumber", IsKorvamekMaster ? 0 : AUserIDNumber));
   q.SelectSQL().Add(
       "SELECT DISTINCT C.HotelNumber FROM Personel P WITH (NOLOCK) INNER JOIN PersonelDepartmentsXTab PDX WITH "
       "(NOLOCK) ON PDX.UserIDNumber = P.UserIDNumber AND (@UserIdNumber = 0 OR P.UserIdNumber = @UserIdNumber)INNER "
