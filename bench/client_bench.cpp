@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/ExportLibrary.h"
+#include "bench/SqliteExec.h"
 #include "data/DataComponents.h"
 #include "data/DbAdaptDBX.h"
 #include "data/DictionaryTables.h"
@@ -29,15 +30,6 @@ using namespace mirvano::bench;
 constexpr int kRows = 100000;
 constexpr int kEditEvery = 10;  // 10,000 edited rows
 constexpr const char* kTable = "Waregroups";
-
-void Exec(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error != nullptr ? error : "?";
-    sqlite3_free(error);
-    throw std::runtime_error(message);
-  }
-}
 
 // The framework's units (the dictionary among them) for the whole run.
 void EnsureUnits() {

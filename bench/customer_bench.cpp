@@ -7,9 +7,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 
+#include "bench/SqliteExec.h"
 #include "data/DbAdaptDBX.h"
 #include "data/DictionaryTables_testutil.h"
 #include "data/PoolableState.h"
@@ -19,17 +19,9 @@
 namespace {
 
 using namespace mirvano;
+using namespace mirvano::bench;
 
 constexpr int kCustomers = 10000;
-
-void Exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error != nullptr ? error : "?";
-    sqlite3_free(error);
-    throw std::runtime_error(message);
-  }
-}
 
 // The database: the dictionary's Customer table with customers 1 to 10,000.
 const std::string& Database() {

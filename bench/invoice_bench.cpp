@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ExportLibrary.h"
+#include "bench/SqliteExec.h"
 #include <dlfcn.h>
 #include <sqlite3.h>
 
@@ -32,15 +33,6 @@ constexpr int kItemsPerInvoice = 5;
 constexpr int kFirstBill = 100000;
 
 using namespace mirvano::bench;
-
-void Exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error != nullptr ? error : "?";
-    sqlite3_free(error);
-    throw std::runtime_error(message);
-  }
-}
 
 // The database: five rows on the invoice for each bill and, for every
 // fifth bill, one row that the conditions leave out.

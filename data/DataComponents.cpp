@@ -1123,6 +1123,11 @@ void TExtQuery::ReloadDataset(int AKeyValue1, int AKeyValue2, bool UseClient) {
 
 void TExtQuery::Scrolled() { SyncronizeAll(); }
 
+void TExtQuery::DoAfterOpen() {
+  TBaseQuery::DoAfterOpen();
+  if (FClient == nullptr && IsEmpty()) SyncronizeAll();
+}
+
 void TExtQuery::SetAutoSync(bool AValue) {
   FAutoSync = AValue;
   SyncronizeAll();

@@ -526,6 +526,10 @@ class TExtQuery : public TBaseQuery {
   // A freed query that serves a relation is let go of, so a later scroll
   // does not reach it.
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // An opening without rows fires no after-scroll: the relations follow
+  // the query here then (an opening with rows reaches them through the
+  // after-scroll that follows). With a client, the client does this.
+  void DoAfterOpen() override;
 
  private:
   friend class TBasicClient;

@@ -109,6 +109,10 @@ void TBasicClient::DoAfterInsert() {
 }
 void TBasicClient::DoAfterOpen() {
   TDataSetFieldClient::DoAfterOpen();
+  // Without rows no after-scroll follows: the owner's relations follow the
+  // empty client here (see DoAfterScroll).
+  if (IsEmpty())
+    if (auto* query = dynamic_cast<TExtQuery*>(Owner())) query->SyncronizeAll();
   Broadcast(ceAfterOpen);
 }
 void TBasicClient::DoAfterPost() {
@@ -260,7 +264,7 @@ void TBasicClient::CreateFieldDefs(bool DoCreateSQL) {
       if (DoCreateSQL) query->CreateSQL();
       // The query's definitions come from its statement, the client's from
       // the provider, which reads the query.
-      std::vector<std::vector<TDbxValue>> rows;
+      std::vector<TRecordPtr> rows;
       if (Provider() != nullptr) Provider()->GetData(FieldDefs(), rows);
     }
     for (int i = 0; i < FieldDefs().Count(); ++i) {

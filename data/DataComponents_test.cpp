@@ -931,6 +931,43 @@ TEST_F(ExtQueryTest, RelationFollowsTheMasterRow) {
   EXPECT_FALSE(allRelated.Active());  // untouched, still usable
 }
 
+// A master that reopens without rows fires no after-scroll: its relations
+// still follow it, and the detail does not keep the old master's rows.
+TEST_F(ExtQueryTest, RelationFollowsAMasterThatReopensEmpty) {
+  for (const bool throughClient : {false, true}) {
+    SCOPED_TRACE(throughClient ? "master read through its client" : "master query");
+    auto master = CustomerQuery();
+    TDataSet& rows = throughClient ? static_cast<TDataSet&>(*master->Client()) : *master;
+    auto customers = [&](std::vector<std::vector<TDbxValue>> keys) {
+      Server.On("dbo.Customer", TScriptedServer::Table({{"CustomerNumber", ftInteger}}, std::move(keys)));
+    };
+    customers({{TDbxValue::FromInt(7)}});
+    Server.On("dbo.Address", TScriptedServer::Table({{"AddressId", ftInteger}}, {{TDbxValue::FromInt(70)}}));
+    rows.Open();
+    TExtQuery related(nullptr, Writable.get());
+    auto def = AddressDef();
+    related.SetTableDef(def.get());
+    ASSERT_EQ(master->Relation("ADDRESSES", &related), &related);
+    related.Open();
+    master->SetAutoSync(true);
+    ASSERT_FALSE(related.IsEmpty());
+
+    rows.Close();
+    customers({});
+    rows.Open();
+    ASSERT_TRUE(rows.IsEmpty());
+    EXPECT_FALSE(related.Active());  // the rows of customer 7 are gone
+
+    rows.Close();
+    customers({{TDbxValue::FromInt(8)}});
+    Server.ClearCalls();
+    rows.Open();  // rows again: the detail follows the new master row
+    EXPECT_TRUE(related.Active());
+    ASSERT_FALSE(Sent("dbo.Address").empty());
+    EXPECT_EQ(Sent("dbo.Address").back().Params, std::vector<TDbxValue>{TDbxValue::FromInt(8)});
+  }
+}
+
 TEST_F(ExtQueryTest, RelatedQueryFreedBeforeItsMasterIsLetGo) {
   auto master = CustomerQuery();
   Server.On("dbo.Customer", TScriptedServer::Table({{"CustomerNumber", ftInteger}},

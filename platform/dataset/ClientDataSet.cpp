@@ -35,9 +35,9 @@ void TClientDataSet::InternalOpen() {
     return;
   }
   if (FProvider == nullptr) DatabaseError("Missing data provider or data packet", this);
-  std::vector<std::vector<TDbxValue>> rows;
-  FProvider->GetData(FieldDefs(), rows);
-  LoadRows(std::move(rows));
+  auto store = std::make_shared<TRecordStore>();
+  FProvider->GetData(FieldDefs(), store->Rows);
+  SetStore(std::move(store));
 }
 
 void TClientDataSet::InternalClose() { FCloneStore.reset(); }

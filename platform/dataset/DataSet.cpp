@@ -1,6 +1,7 @@
 #include "platform/dataset/DataSet.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dataset/FilterExpr.h"
 
@@ -18,6 +19,8 @@ TDataSet::~TDataSet() {
     delete f;
   }
   FFields.clear();
+  FieldsChanged();
+  FreeSpareFields();
 }
 
 // ---- events ----
@@ -99,7 +102,22 @@ void TDataSet::CloseCursor() {
   FCalcBuf.clear();
   FCur = 0;
   FEof = FBof = true;
-  FreeDefaultFields();
+  // The fields the dataset made are kept aside for the next opening, which
+  // takes them back when its columns are the same (FMadeFrom describes them).
+  for (TField* f : FSpareFields) delete f;
+  FSpareFields.clear();
+  std::vector<TField*> keep;
+  for (TField* f : FFields) {
+    if (f->FDefault) {
+      f->FDataSet = nullptr;
+      FSpareFields.push_back(f);
+    } else {
+      keep.push_back(f);
+    }
+  }
+  FFields = std::move(keep);
+  // The index stays for the fields kept aside (see ReuseDefaultFields).
+  FFieldIndexValid = false;
   DoAfterClose();
 }
 
@@ -108,6 +126,10 @@ void TDataSet::BindFields() {
   for (TField* f : FFields) persistent = persistent || !f->FDefault;
   if (!persistent) {
     FreeDefaultFields();
+    if (ReuseDefaultFields()) return;
+    FFields.reserve(static_cast<size_t>(FFieldDefs.Count()));
+    FMadeFrom.clear();
+    FMadeFrom.reserve(static_cast<size_t>(FFieldDefs.Count()));
     for (int i = 0; i < FFieldDefs.Count(); ++i) {
       const TFieldDef& def = FFieldDefs[i];
       std::unique_ptr<TField> field = CreateFieldOfType(def.DataType, def.Size);
@@ -115,10 +137,12 @@ void TDataSet::BindFields() {
       field->SetRequired(def.Required);
       field->SetPrecision(def.Precision);
       field->FDefault = true;
+      FMadeFrom.push_back({def, field->Size()});
       AddField(std::move(field)).FFieldNo = i;
     }
     return;
   }
+  FreeSpareFields();
   int next = FFieldDefs.Count();
   for (TField* f : FFields) {
     if (f->FFieldKind == fkData) {
@@ -142,7 +166,53 @@ void TDataSet::FreeDefaultFields() {
       keep.push_back(f);
     }
   }
+  if (keep.size() == FFields.size()) return;
   FFields = std::move(keep);
+  FieldsChanged();
+}
+
+bool TDataSet::ReuseDefaultFields() {
+  const size_t count = static_cast<size_t>(FFieldDefs.Count());
+  bool same = !FSpareFields.empty() && FSpareFields.size() == count && FMadeFrom.size() == count;
+  for (size_t i = 0; same && i < count; ++i) {
+    const TFieldDef& def = FFieldDefs[static_cast<int>(i)];
+    const TFieldDef& made = FMadeFrom[i].Def;
+    same = made.Name == def.Name && made.DataType == def.DataType && made.Size == def.Size &&
+           made.Precision == def.Precision && made.Scale == def.Scale && made.Required == def.Required;
+  }
+  if (!same) {
+    FreeSpareFields();
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    // A kept field that was renamed gets its name back: the index does not
+    // serve it under that name.
+    if (FSpareFields[i]->FFieldName != FMadeFrom[i].Def.Name) FFieldIndexOfMade = false;
+  }
+  FFields = std::move(FSpareFields);
+  FSpareFields.clear();
+  for (size_t i = 0; i < count; ++i) {
+    TField* f = FFields[i];
+    const TFieldDef& def = FMadeFrom[i].Def;
+    f->ResetAsNew();
+    f->FDataSet = this;
+    f->FFieldName = def.Name;
+    f->FSize = FMadeFrom[i].Size;
+    f->FRequired = def.Required;
+    f->FPrecision = def.Precision;
+    f->FDefault = true;
+    f->FFieldNo = static_cast<int>(i);
+  }
+  // The index built over these fields under these names serves again.
+  FFieldIndexValid = FFieldIndexOfMade;
+  return true;
+}
+
+void TDataSet::FreeSpareFields() {
+  for (TField* f : FSpareFields) delete f;
+  FSpareFields.clear();
+  FMadeFrom.clear();
+  FieldsChanged();
 }
 
 void TDataSet::LoadRows(std::vector<std::vector<TDbxValue>>&& ARows) {
@@ -176,9 +246,67 @@ void TDataSet::InternalRefresh() {
 
 // ---- fields ----
 
+namespace {
+
+// Whether two names are the same to SameText: ASCII letters without regard
+// to case, every other byte as it is.
+bool SameName(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(A[i]);
+    unsigned char b = static_cast<unsigned char>(B[i]);
+    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
+    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t TDataSet::NameHash(std::string_view AName) {
+  // Eight bytes at a time with bit 5 set in each: names that SameText
+  // holds equal hash alike (other names may too; SameName tells them apart).
+  constexpr uint64_t kFold = 0x2020202020202020ull;
+  uint64_t h = static_cast<uint64_t>(AName.size()) * 0x9E3779B97F4A7C15ull;
+  size_t i = 0;
+  for (; i < AName.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, AName.data() + i, std::min<size_t>(8, AName.size() - i));
+    h = (h ^ (w | kFold)) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
 TField* TDataSet::FindField(const String& AName) const {
-  for (TField* f : FFields)
-    if (SameText(f->FieldName(), AName)) return f;
+  if (!FFieldIndexValid) {
+    size_t slots = 8;
+    while (slots < FFields.size() * 2) slots *= 2;
+    FFieldIndex.assign(slots, TFieldSlot());
+    const size_t mask = slots - 1;
+    for (TField* f : FFields) {
+      const size_t hash = NameHash(f->FFieldName);
+      size_t i = hash & mask;
+      // A name already in the table keeps its first field, as a search in
+      // order finds.
+      while (FFieldIndex[i].Field != nullptr &&
+             !(FFieldIndex[i].Hash == hash && SameName(FFieldIndex[i].Field->FFieldName, f->FFieldName)))
+        i = (i + 1) & mask;
+      if (FFieldIndex[i].Field == nullptr) FFieldIndex[i] = TFieldSlot{hash, f};
+    }
+    FFieldIndexValid = true;
+    // Whether the index holds exactly the made fields under the names they
+    // were made with: then it serves them again when they are reused.
+    bool ofMade = FFields.size() == FMadeFrom.size();
+    for (size_t i = 0; ofMade && i < FFields.size(); ++i)
+      ofMade = FFields[i]->FDefault && FFields[i]->FFieldName == FMadeFrom[i].Def.Name;
+    FFieldIndexOfMade = ofMade;
+  }
+  const size_t hash = NameHash(AName);
+  const size_t mask = FFieldIndex.size() - 1;
+  for (size_t i = hash & mask; FFieldIndex[i].Field != nullptr; i = (i + 1) & mask)
+    if (FFieldIndex[i].Hash == hash && SameName(FFieldIndex[i].Field->FFieldName, AName)) return FFieldIndex[i].Field;
   return nullptr;
 }
 
@@ -193,12 +321,14 @@ TField& TDataSet::AddField(std::unique_ptr<TField> AField) {
   TField* f = AField.release();
   f->FDataSet = this;
   FFields.push_back(f);
+  FieldsChanged();
   return *f;
 }
 
 void TDataSet::DetachField(TField* AField) {
   FFields.erase(std::remove(FFields.begin(), FFields.end(), AField), FFields.end());
   AField->FDataSet = nullptr;
+  FieldsChanged();
 }
 
 bool TDataSet::HasCalcFields() const {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/components/Components.h"
@@ -81,9 +82,9 @@ class TDataSet : public TComponent {
   // ---- fields ----
   TFieldDefs& FieldDefs() { return FFieldDefs; }
   const TFieldDefs& FieldDefs() const { return FFieldDefs; }
-  // Fields made before opening are persistent (bound to the columns by
-  // name); without them the dataset makes one field per column on open and
-  // frees them on close.
+  // Fields made before opening are persistent (bound to the columns by name); without them
+  // the dataset makes a field per column on open and takes them out on close (a closed dataset
+  // has none), keeping them for a next opening with the same columns, set back as new ones.
   size_t FieldCount() const { return FFields.size(); }
   TField& Fields(size_t I) const { return *FFields.at(I); }
   // Names compare without regard to case. FieldByName fails with
@@ -92,6 +93,9 @@ class TDataSet : public TComponent {
   TField& FieldByName(const String& AName) const;
   // Takes the field into this dataset's fields; the dataset owns it.
   TField& AddField(std::unique_ptr<TField> AField);
+  // Called when a field of this dataset is renamed: names are looked up
+  // through an index that is built again on the next look-up.
+  void FieldNamesChanged() { FieldsChanged(); }
 
   // ---- cursor ----
   void First();
@@ -229,6 +233,12 @@ class TDataSet : public TComponent {
   friend class TDataSetProvider;
   void BindFields();
   void FreeDefaultFields();
+  // Takes the fields the dataset made on the last opening back when the
+  // columns are the same (names, types, sizes, required, precision), each
+  // set back as a new field would be; False (and the kept fields freed)
+  // when the columns differ.
+  bool ReuseDefaultFields();
+  void FreeSpareFields();
   void SyncView() const;
   void RebuildView() const;
   bool RowVisible(const TRecordData& ARow) const;
@@ -244,6 +254,32 @@ class TDataSet : public TComponent {
   TDataSetState FState = dsInactive;
   TFieldDefs FFieldDefs;
   std::vector<TField*> FFields;  // owned
+  // The fields made on the last opening, kept after closing for the next
+  // opening (owned; not among the fields, so a closed dataset has none).
+  std::vector<TField*> FSpareFields;
+  // The column each made field was made from, and the size it had then.
+  struct TMadeField {
+    TFieldDef Def;
+    int Size = 0;
+  };
+  std::vector<TMadeField> FMadeFrom;
+  // Fields by name (ASCII letters without regard to case, as SameText);
+  // the first field of a name wins. An open-addressing table of a power of
+  // two slots, at most half full; rebuilt on the first look-up after the
+  // field list or a name changed.
+  struct TFieldSlot {
+    size_t Hash = 0;
+    TField* Field = nullptr;  // null: an empty slot
+  };
+  static size_t NameHash(std::string_view AName);
+  mutable std::vector<TFieldSlot> FFieldIndex;
+  mutable bool FFieldIndexValid = false;
+  // The index was built over the made fields alone, under their made names.
+  mutable bool FFieldIndexOfMade = false;
+  void FieldsChanged() {
+    FFieldIndexValid = false;
+    FFieldIndexOfMade = false;
+  }
   std::shared_ptr<TRecordStore> FStore;
   mutable std::vector<TRecordPtr> FView;
   mutable uint64_t FViewGeneration = 0;

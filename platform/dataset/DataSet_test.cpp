@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -309,6 +310,153 @@ TEST(DataSetFields, KindsFactoryAndExactMoney) {
   EXPECT_EQ(ds.RecordCount(), 1);
   EXPECT_GT(calcs, 0);
   EXPECT_THROW(ds.FieldByName("Twice").SetAsInteger(1), EDatabaseError);
+}
+
+// A read-only dataset whose columns and rows are set before each opening,
+// so that one dataset can reopen with the same or other columns.
+class TColumnsDataSet : public TDataSet {
+ public:
+  std::vector<TFieldDef> Columns;
+  std::vector<std::vector<TDbxValue>> Rows;
+
+ protected:
+  void InternalOpen() override {
+    FieldDefs().Clear();
+    for (const TFieldDef& c : Columns) FieldDefs().Add(c.Name, c.DataType, c.Size, c.Required).Precision = c.Precision;
+    auto rows = Rows;
+    LoadRows(std::move(rows));
+  }
+};
+
+TEST(DataSetFields, NamesAreFoundAfterEveryChangeOfTheFieldList) {
+  TClientDataSet ds;
+  auto add = [&](const char* name) -> TField& {
+    TField& f = ds.AddField(CreateFieldOfType(ftInteger));
+    f.SetFieldName(name);
+    return f;
+  };
+  TField& id = add("Id");
+  TField& name = add("Name");
+  TField& again = add("NAME");  // a second field of the same name
+  // Letters compare without regard to case (ASCII, as SameText), the first
+  // field of a name wins, other characters compare exactly.
+  TField& accented = add("\xc3\x84rende");  // "Ärende"
+  const struct {
+    const char* Look;
+    TField* Expected;
+  } cases[] = {{"id", &id}, {"ID", &id}, {"name", &name}, {"Name ", nullptr}, {"\xc3\x84RENDE", &accented},
+               {"\xc3\xa4rende", nullptr}, {"", nullptr}};
+  for (const auto& c : cases) EXPECT_EQ(ds.FindField(c.Look), c.Expected) << c.Look;
+
+  name.SetFieldName("Title");  // renamed: the next field of the old name answers
+  EXPECT_EQ(ds.FindField("name"), &again);
+  EXPECT_EQ(ds.FindField("TITLE"), &name);
+  again.SetDataSet(nullptr);  // taken out (the caller owns it again)
+  EXPECT_EQ(ds.FindField("name"), nullptr);
+  again.SetFieldName("Id2");  // a field of no dataset renames freely
+  EXPECT_EQ(ds.FindField("Id2"), nullptr);
+  again.SetDataSet(&ds);  // and comes back under its new name
+  EXPECT_EQ(ds.FindField("ID2"), &again);
+  delete &id;  // a freed field leaves the index
+  EXPECT_EQ(ds.FindField("Id"), nullptr);
+  EXPECT_THROW(ds.FieldByName("Id"), EDatabaseError);
+  TField& late = add("Id");
+  EXPECT_EQ(ds.FindField("id"), &late);
+  EXPECT_EQ(ds.FieldCount(), 4u);
+}
+
+TEST(DataSetFields, MadeFieldsAreReusedOnlyForTheSameColumns) {
+  TColumnsDataSet ds;
+  TFieldDef a{"A", ftInteger, 0, 0, 0, true};
+  TFieldDef b{"B", ftString, 10};
+  ds.Columns = {a, b};
+  ds.Rows = {{TDbxValue::FromInt(1), TDbxValue::FromText("one")}};
+  ds.Open();
+  TField* first = &ds.FieldByName("a");
+  // Changes to a made field last until the dataset closes.
+  first->SetVisible(false);
+  first->SetReadOnly(true);
+  first->SetProviderFlags({pfInKey});
+  first->SetFieldName("Renamed");
+  first->SetSize(99);
+  first->SetRequired(false);
+  ds.FieldByName("B").SetFieldKind(fkInternalCalc);
+  ds.Close();
+  EXPECT_EQ(ds.FieldCount(), 0u);  // a closed dataset has no made fields
+  EXPECT_EQ(ds.FindField("A"), nullptr);
+
+  // The same columns: the fields come back as new ones would be.
+  ds.Rows = {{TDbxValue::FromInt(2), TDbxValue::FromText("two")}};
+  ds.Open();
+  ASSERT_EQ(ds.FieldCount(), 2u);
+  TField& f = ds.FieldByName("A");
+  EXPECT_EQ(&f, first);
+  EXPECT_EQ(f.FieldName(), "A");
+  EXPECT_TRUE(f.Visible());
+  EXPECT_FALSE(f.ReadOnly());
+  EXPECT_EQ(f.ProviderFlags(), (TProviderFlags{pfInUpdate, pfInWhere}));
+  EXPECT_EQ(f.Size(), 0);
+  EXPECT_TRUE(f.Required());
+  EXPECT_EQ(f.AsInteger(), 2);
+  EXPECT_EQ(ds.FindField("Renamed"), nullptr);
+  EXPECT_EQ(ds.FieldByName("B").FieldKind(), fkData);
+  EXPECT_EQ(ds.FieldByName("B").AsString(), "two");
+  EXPECT_EQ(ds.FieldByName("B").Size(), 10);
+  ds.Close();
+  ds.Open();  // unchanged fields: found again under their names
+  EXPECT_EQ(ds.FindField("a"), first);
+  EXPECT_EQ(ds.FindField("b"), &ds.Fields(1));
+  ds.Close();
+
+  // Other columns (one gone, one new, one of another type, another
+  // order, another size): no field of the last opening is kept.
+  const struct {
+    const char* Name;
+    std::vector<TFieldDef> Columns;
+  } changes[] = {
+      {"fewer", {a}},
+      {"another name", {a, {"C", ftString, 10}}},
+      {"another type", {a, {"B", ftInteger}}},
+      {"another order", {b, a}},
+      {"another size", {a, {"B", ftString, 12}}},
+      {"not required", {{"A", ftInteger}, b}},
+  };
+  for (const auto& change : changes) {
+    ds.Columns = {a, b};
+    ds.Rows = {{TDbxValue::FromInt(3), TDbxValue::FromText("x")}};
+    ds.Open();
+    ds.Close();
+    ds.Columns = change.Columns;
+    ds.Rows = {std::vector<TDbxValue>(change.Columns.size(), TDbxValue::FromInt(4))};
+    ds.Open();
+    ASSERT_EQ(ds.FieldCount(), change.Columns.size()) << change.Name;
+    for (size_t i = 0; i < change.Columns.size(); ++i) {
+      const TField& field = ds.Fields(i);
+      const TFieldDef& column = change.Columns[i];
+      EXPECT_EQ(field.FieldName(), column.Name) << change.Name;
+      EXPECT_EQ(field.DataType(), column.DataType) << change.Name;
+      EXPECT_EQ(field.Size(), column.Size) << change.Name;
+      EXPECT_EQ(field.Required(), column.Required) << change.Name;
+      EXPECT_EQ(field.FieldNo(), static_cast<int>(i)) << change.Name;
+      EXPECT_EQ(ds.FindField(column.Name), &field) << change.Name;
+      EXPECT_EQ(field.AsString(), "4") << change.Name;
+    }
+    const bool hasB = std::any_of(change.Columns.begin(), change.Columns.end(),
+                                  [](const TFieldDef& c) { return c.Name == "B"; });
+    if (!hasB) EXPECT_EQ(ds.FindField("B"), nullptr) << change.Name;
+    ds.Close();
+  }
+
+  // Persistent fields added while closed take over from made ones.
+  ds.Columns = {a, b};
+  ds.Open();
+  ds.Close();
+  TField& own = ds.AddField(CreateFieldOfType(ftString, 10));
+  own.SetFieldName("B");
+  ds.Open();
+  ASSERT_EQ(ds.FieldCount(), 1u);
+  EXPECT_EQ(&ds.FieldByName("b"), &own);
+  EXPECT_EQ(ds.FindField("A"), nullptr);
 }
 
 }  // namespace

@@ -242,6 +242,22 @@ int CompareDbxValues(const TDbxValue& A, const TDbxValue& B, bool ACaseInsensiti
 
 TField::TField(TFieldType AType, int ASize) : FDataType(AType), FSize(ASize) {}
 
+void TField::ResetAsNew() {
+  FPrecision = 0;
+  FRequired = false;
+  FVisible = true;
+  FReadOnly = false;
+  FCurrency = false;
+  FFieldKind = fkData;
+  FProviderFlags = TProviderFlags{pfInUpdate, pfInWhere};
+  FFieldNo = -1;
+  FDefault = false;
+  KeyFields.clear();
+  LookupDataSet = nullptr;
+  LookupKeyFields.clear();
+  LookupResultField.clear();
+}
+
 TField::~TField() {
   if (FDataSet != nullptr) FDataSet->DetachField(this);
 }
@@ -250,6 +266,11 @@ void TField::SetDataSet(TDataSet* ADataSet) {
   if (ADataSet == FDataSet) return;
   if (FDataSet != nullptr) FDataSet->DetachField(this);
   if (ADataSet != nullptr) ADataSet->AddField(std::unique_ptr<TField>(this));
+}
+
+void TField::SetFieldName(const String& AName) {
+  FFieldName = AName;
+  if (FDataSet != nullptr) FDataSet->FieldNamesChanged();
 }
 
 int TField::Index() const {

@@ -82,7 +82,7 @@ class TField : public TObject {
   void SetDataSet(TDataSet* ADataSet);
 
   const String& FieldName() const { return FFieldName; }
-  void SetFieldName(const String& AName) { FFieldName = AName; }
+  void SetFieldName(const String& AName);
   TFieldType DataType() const { return FDataType; }
   int Size() const { return FSize; }
   void SetSize(int ASize) { FSize = ASize; }
@@ -163,6 +163,10 @@ class TField : public TObject {
 
  private:
   friend class TDataSet;
+  // Sets every property back to what a new field of its type has (name,
+  // type and size stay); the dataset does this to a field it keeps for its
+  // next opening. Keep in step with the members below.
+  void ResetAsNew();
   TDataSet* FDataSet = nullptr;
   String FFieldName;
   TFieldType FDataType;

@@ -63,7 +63,7 @@ void TDataSetProvider::Notification(TComponent* AComponent, TOperation AOperatio
   }
 }
 
-void TDataSetProvider::GetData(TFieldDefs& AFieldDefs, std::vector<std::vector<TDbxValue>>& ARows) {
+void TDataSetProvider::GetData(TFieldDefs& AFieldDefs, std::vector<TRecordPtr>& ARows) {
   if (FDataSet == nullptr) DatabaseError("Provider has no dataset");
   TDataSet& source = *FDataSet;
   const bool opened = !source.Active();
@@ -87,20 +87,22 @@ void TDataSetProvider::GetData(TFieldDefs& AFieldDefs, std::vector<std::vector<T
     ARows.clear();
     source.SyncView();
     // A source opened here is closed again below and its rows are seen by no
-    // other dataset: when the fields are its columns in order, each row's
-    // values move over whole instead of being copied value by value.
+    // other dataset: when the fields are its columns in order, each
+    // unchanged row is handed over whole instead of being copied value by
+    // value (the source lets go of it when it closes).
     bool wholeRows = opened && source.FStore.use_count() == 1;
     for (size_t i = 0; i < fields.size() && wholeRows; ++i) wholeRows = fields[i]->FieldNo() == static_cast<int>(i);
     ARows.reserve(source.FView.size());
     for (const TRecordPtr& row : source.FView) {
-      if (wholeRows && row->Values.size() == fields.size()) {
-        ARows.push_back(std::move(row->Values));
+      if (wholeRows && row->Values.size() == fields.size() && row->Status == usUnmodified && row->Original.empty() &&
+          row->ChangeOrder == 0) {
+        ARows.push_back(row);
         continue;
       }
-      std::vector<TDbxValue> values;
-      values.reserve(fields.size());
-      for (const TField* f : fields) values.push_back(source.RowValue(*row, *f));
-      ARows.push_back(std::move(values));
+      auto copy = std::make_shared<TRecordData>();
+      copy->Values.reserve(fields.size());
+      for (const TField* f : fields) copy->Values.push_back(source.RowValue(*row, *f));
+      ARows.push_back(std::move(copy));
     }
   } catch (...) {
     if (opened) source.Close();

@@ -98,9 +98,9 @@ class TDataSetProvider : public TComponent {
   // After each change that was written (still inside the transaction).
   std::function<void(TDataSetProvider* Sender, TDeltaRow& Row)> AfterUpdateRecord;
 
-  // The source's columns and all its rows; the provider keeps the columns'
-  // provider flags for resolving.
-  void GetData(TFieldDefs& AFieldDefs, std::vector<std::vector<TDbxValue>>& ARows);
+  // The source's columns and all its rows, as unchanged rows of no store
+  // yet; the provider keeps the columns' provider flags for resolving.
+  void GetData(TFieldDefs& AFieldDefs, std::vector<TRecordPtr>& ARows);
   // Writes the changes; stops after more than AMaxErrors row errors (all
   // of them when AMaxErrors < 0). Fails when the provider is read-only or
   // the connection is lost (after rolling back its own transaction).

@@ -196,11 +196,19 @@ TEST_F(ProviderServerTest, FetchOpensAndClosesTheSourceAndApplyingCommits) {
   EXPECT_EQ(Client.ApplyUpdates(0), 0);
   EXPECT_TRUE(Server.Calls().empty());
 
-  // An open source stays open.
+  // An open source stays open and keeps its rows: the client's are copies.
   Source.Open();
   Client.Close();
   Client.Open();
   EXPECT_TRUE(Source.Active());
+  Client.First();
+  Source.First();
+  const String before = Source.FieldByName("A").AsString();
+  Client.Edit();
+  Client.FieldByName("A").SetAsString(before + "x");
+  Client.Post();
+  EXPECT_EQ(Source.FieldByName("A").AsString(), before);
+  EXPECT_EQ(Client.FieldByName("A").AsString(), before + "x");
 }
 
 TEST_F(ProviderServerTest, RowErrorsRollBackEverythingAndAreReconciled) {

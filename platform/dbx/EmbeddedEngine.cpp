@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <list>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/dbx/SqlServerDialect.h"
@@ -287,13 +288,13 @@ class TEmbeddedConnection : public IDbxConnection {
     const int columns = sqlite3_column_count(stmt);
     result.HasResultSet = columns > 0;
     std::vector<bool> typed(static_cast<size_t>(columns), false);
+    result.Columns.resize(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-      TDbxColumn col;
+      TDbxColumn& col = result.Columns[static_cast<size_t>(c)];
       const char* name = sqlite3_column_name(stmt, c);
-      col.Name = name != nullptr ? name : "";
-      col.DataType = TypeFromDeclaration(sqlite3_column_decltype(stmt, c), col.Size, col.Precision, col.Scale);
+      if (name != nullptr) col.Name = name;
+      DeclaredType(sqlite3_column_decltype(stmt, c), col);
       typed[static_cast<size_t>(c)] = col.DataType != ftUnknown;
-      result.Columns.push_back(col);
     }
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
       std::vector<TDbxValue> row;
@@ -347,6 +348,35 @@ class TEmbeddedConnection : public IDbxConnection {
   sqlite3* Db() { return FDb; }
 
  private:
+  // The type, size, precision and scale of a declared column type, read
+  // once per declaration text and connection (a wide table repeats a few
+  // declarations over many columns, on every statement).
+  struct TDeclared {
+    TFieldType DataType = ftUnknown;
+    int Size = 0, Precision = 0, Scale = 0;
+  };
+  void DeclaredType(const char* ADecl, TDbxColumn& ACol) {
+    if (ADecl == nullptr) {
+      ACol.DataType = TypeFromDeclaration(ADecl, ACol.Size, ACol.Precision, ACol.Scale);
+      return;
+    }
+    auto found = FDeclared.find(std::string_view(ADecl));
+    if (found == FDeclared.end()) {
+      TDeclared d;
+      d.DataType = TypeFromDeclaration(ADecl, d.Size, d.Precision, d.Scale);
+      found = FDeclared.emplace(std::string(ADecl), d).first;
+    }
+    ACol.DataType = found->second.DataType;
+    ACol.Size = found->second.Size;
+    ACol.Precision = found->second.Precision;
+    ACol.Scale = found->second.Scale;
+  }
+  struct TDeclHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, TDeclared, TDeclHash, std::equal_to<>> FDeclared;
+
   TCompiledStatement Compile(const std::string& sql) {
     TCompiledStatement compiled;
     compiled.Statement = TranslateForEmbedded(sql);
