@@ -69,9 +69,8 @@ void TBaseCardXTabFX::OpenByCardString(const String& CardString) {
                   TableDef()->TableName() + " X" + hint + "INNER JOIN Card" + hint +
                   " ON X.FK_Card=Card.PK_Card LEFT JOIN CardTypeXTab CTX" + hint +
                   " ON Card.PK_Card=CTX.FK_Card LEFT JOIN CardType CT" + hint + " ON CTX.FK_CardType=CT.PK_CardType");
-  WhereSQL().Add("AND Card.CardString = :CardString");
-  CreateSQL();
-  ParamByName("CardString").SetAsString(CardString);
+  // Bound by the query, so that a recovery's rebuild keeps the value.
+  WhereSQL().Add("AND Card.CardString = " + BindValue(CardString));
   Client()->Open();
 }
 

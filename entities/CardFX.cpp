@@ -61,13 +61,14 @@ bool TCardFX::GetCardStringByCardNo(const String& aCardNo, String& CardString) {
   // An empty number would make the patterns match any card.
   if (aCardNo.empty()) return false;
   TCardFX q(nullptr);
+  // The number is bound by the query (once for each pattern), so that a
+  // rebuild of the statement keeps it.
+  const String first = q.BindValue(EscapeLikeText(aCardNo));
+  const String second = q.BindValue(EscapeLikeText(aCardNo));
   q.SelectSQL().Add("SELECT CardString FROM dbo.Card WITH (NOLOCK)");
-  q.WhereSQL().Add(
-      "AND (CardString LIKE '%^' + :CardNo + '?% ' ESCAPE '\\' OR CardString LIKE ' %& ' + :CardNo + '?% ' ESCAPE '\\')"
-      " AND (CardString LIKE ' %tpbc% ' OR CardString LIKE ' %TPBC% ')");
+  q.WhereSQL().Add("AND (CardString LIKE '%^' + " + first + " + '?% ' ESCAPE '\\' OR CardString LIKE ' %& ' + " +
+                   second + " + '?% ' ESCAPE '\\') AND (CardString LIKE ' %tpbc% ' OR CardString LIKE ' %TPBC% ')");
   q.SetOrderBySQL("order by LogNumber desc");
-  q.CreateSQL();
-  q.ParamByName("CardNo").SetAsString(EscapeLikeText(aCardNo));
   q.Open();
   if (q.Eof()) return false;
   CardString = q.FieldByName("CardString").AsString();

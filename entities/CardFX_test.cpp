@@ -63,8 +63,7 @@ TEST_F(CardByNumberTest, FindsTheNewestCardThatHoldsTheNumber) {
             "WHERE (CardString LIKE '%^' + ? + '?% ' ESCAPE '\\' OR CardString LIKE ' %& ' + ? + '?% ' ESCAPE '\\')"
             " AND (CardString LIKE ' %tpbc% ' OR CardString LIKE ' %TPBC% ')\r\n"
             "order by LogNumber desc\r\n");
-  ASSERT_EQ(Server.Calls()[0].Params.size(), 2u);
-  EXPECT_EQ(Server.Calls()[0].Params[0].AsText(), "4711");
+  EXPECT_EQ(Server.Calls()[0].Params, (std::vector<TDbxValue>{TDbxValue::FromText("4711"), TDbxValue::FromText("4711")}));
 }
 
 // The number is matched as it stands: its wildcards are escaped, and an

@@ -497,8 +497,10 @@ TLoginError TLoginSMX::DoLogin(TSelectorAreaFunctions AModule, const String& AUs
 
   FLoginState = lsLoggedIn;
   // Only a password the user typed is remembered (not a system user's stored
-  // one, not a card's).
-  if (TLoginParams::IsRememberedLogin(AModule, AByCard))
+  // one, not a card's), and never the master login: without a row of its own
+  // it stands on another user's row, whose code SaveLoginInfo would not know
+  // from a user's.
+  if (!isMasterLogin && TLoginParams::IsRememberedLogin(AModule, AByCard))
     SaveLoginInfo(FLoginInfo->UserPassword(), FLoginInfo->UserLogin(), FLoginInfo->DepartmentId(),
                   FLoginInfo->HotelNumber());
 

@@ -68,7 +68,8 @@ class TLoginSMX : public TComponent {
   // The check, then the user taken over (erNone), with the notifications
   // ntLogin, ntUserChange or ntLoginFailed. With ConfirmLogin the answer is
   // erInvalidLogin whatever the check said. A successful login is
-  // remembered for the next start (the password typed).
+  // remembered for the next start (the password typed), a master login
+  // never.
   TLoginError Login(TSelectorAreaFunctions AModule, const String& AUserName, const String& APassword,
                     int APK_Department, int AHotelNumber, int AProjectID, bool ConfirmLogin);
   // Logs in the first active user of type AUserType with that user's stored

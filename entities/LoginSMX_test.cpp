@@ -343,6 +343,13 @@ TEST_F(LoginTest, MasterLoginFromTheConnectionFileAndWithoutIt) {
   EXPECT_EQ(l.DepartmentName(), "Bar");
   EXPECT_EQ(l.HotelNumber(), 1);
   EXPECT_FALSE(l.EnableTimeRegistration());
+  // Never remembered, also not under the name of the row it took.
+  String password = "x";
+  String user = "x";
+  int department = 0;
+  int hotel = 0;
+  TLoginSMX::GetLastLoginInfo(password, user, department, hotel);
+  EXPECT_EQ(user + "/" + password, "x/x");
   // A master without a row of its own takes the list's first row, whatever
   // an earlier search left.
   const int first = l.UserIDNumber();

@@ -142,5 +142,17 @@ TEST_F(PersonnelCardScriptedTest, SelectsTheUserOfACardWithTheStaffCardJoin) {
                 " ON CTX.FK_CardType=CT.PK_CardType AND CT.Enabled=1\r\nWHERE PCX.FK_Card = 10\r\nAND CT.Type = 4\r\n");
 }
 
+// Refused under the row lock, the select is rebuilt and sent again: the
+// card string stays bound.
+TEST_F(PersonnelCardScriptedTest, TheCardStringSurvivesARecoveryRebuild) {
+  Server.On("Card.CardString", testing::TScriptedServer::Table({{"UserIDNumber", ftInteger}, {"FK_Card", ftInteger}}, {}));
+  Server.Fail("Card.CardString", "Lock request time out period exceeded.", "HYT00", 1222, 1);
+  TPersonnelCardXTabFX links(nullptr);
+  links.SetTableHintSet({sthRowLock});
+  links.OpenByCardString(" ^4711? tpbc ");
+  ASSERT_EQ(Server.Calls().size(), 2u);
+  EXPECT_EQ(Server.Calls()[1].Params, std::vector<TDbxValue>{TDbxValue::FromText(" ^4711? tpbc ")});
+}
+
 }  // namespace
 }  // namespace mirvano
