@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_map>
 #include <vector>
 
 #include "entities/CustomerKL.h"
@@ -31,7 +30,26 @@ const TResString kHouseOwnerFilter[4] = {{"HotelSetupKL.HouseOwnerFilterCaptions
 
 // A key as the check compares it: without surrounding blanks and control
 // characters, letters in lower case.
-String FoldKey(const String& AKey) { return AnsiLowerCase(Trim(AKey)); }
+String FoldKey(const String& AKey) {
+  if (!IsAscii(AKey)) return AnsiLowerCase(Trim(AKey));
+  // The common case, a key of ASCII characters, in one pass.
+  std::size_t first = 0;
+  std::size_t last = AKey.size();
+  while (first < last && static_cast<unsigned char>(AKey[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(AKey[last - 1]) <= ' ') --last;
+  String result(AKey, first, last - first);
+  for (char& c : result)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return result;
+}
+
+// Links the rows of `AOrder` (row numbers sorted by group, then by row) so
+// that ANext[row] is the next row of the same group, -1 after the last.
+template <class SameGroup>
+void LinkGroups(const std::vector<int>& AOrder, std::vector<int>& ANext, SameGroup ASameGroup) {
+  for (std::size_t k = 0; k + 1 < AOrder.size(); ++k)
+    if (ASameGroup(AOrder[k], AOrder[k + 1])) ANext[static_cast<std::size_t>(AOrder[k])] = AOrder[k + 1];
+}
 
 }  // namespace
 
@@ -47,37 +65,63 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
   // the time: rows not yet completed keep the key they came with, and an
   // empty key matches none.
   std::vector<String> folded(ATable.size());
-  // The rows of each key as it came and of each setting type, in index order:
-  // a row's later matches are looked up there rather than by walking every
-  // later row.
-  std::unordered_map<String, std::vector<int>> rowsOfKey;
-  std::unordered_map<int, std::vector<int>> rowsOfType;
+  // The rows of each key as it came and of each setting type are chained in
+  // index order (next row of the same key, of the same type): a row's later
+  // matches are found there rather than by walking every later row.
+  std::vector<int> byKey;
+  byKey.reserve(ATable.size());
+  std::vector<int> byType(ATable.size());
   for (int j = 0; j < count; ++j) {
     if (!ATable[j].SearchKey.empty()) {
       folded[j] = FoldKey(ATable[j].SearchKey);
-      rowsOfKey[folded[j]].push_back(j);
+      byKey.push_back(j);
     }
-    rowsOfType[static_cast<int>(ATable[j].SettingType)].push_back(j);
+    byType[j] = j;
   }
-  const std::vector<int> none;
-  std::vector<int> later;
+  const auto keyLess = [&folded](int a, int b) {
+    const int c = folded[a].compare(folded[b]);
+    return c != 0 ? c < 0 : a < b;
+  };
+  std::sort(byKey.begin(), byKey.end(), keyLess);
+  std::stable_sort(byType.begin(), byType.end(),
+                   [&ATable](int a, int b) { return ATable[a].SettingType < ATable[b].SettingType; });
+  std::vector<int> nextOfKey(ATable.size(), -1);
+  std::vector<int> nextOfType(ATable.size(), -1);
+  LinkGroups(byKey, nextOfKey, [&folded](int a, int b) { return folded[a] == folded[b]; });
+  LinkGroups(byType, nextOfType,
+             [&ATable](int a, int b) { return ATable[a].SettingType == ATable[b].SettingType; });
+
   for (int i = 0; i < count; ++i) {
     TSettingRecord& row = ATable[i];
+    // The first later row whose key, as it came, is this row's key.
+    int sameKey = -1;
     if (row.SearchKey.empty()) {
       row.SearchKey = Copy(SettingName(row.SettingType), 3);
       folded[i] = FoldKey(row.SearchKey);
+      // Not in the chains itself (it came without a key): its key's first row.
+      const auto first = std::lower_bound(byKey.begin(), byKey.end(), i, [&folded, i](int a, int) {
+        return folded[a] < folded[i];
+      });
+      if (first != byKey.end() && folded[*first] == folded[i]) sameKey = *first;
+      while (sameKey >= 0 && sameKey <= i) sameKey = nextOfKey[sameKey];
+    } else {
+      sameKey = nextOfKey[i];
     }
     row.Loaded = -1;
-    // Later rows keep the key they came with, so the lists still hold them.
-    const auto key = rowsOfKey.find(folded[i]);
-    const std::vector<int>& sameKey = key != rowsOfKey.end() ? key->second : none;
-    const std::vector<int>& sameType = rowsOfType[static_cast<int>(row.SettingType)];
-    later.clear();
-    std::set_union(std::upper_bound(sameKey.begin(), sameKey.end(), i), sameKey.end(),
-                   std::upper_bound(sameType.begin(), sameType.end(), i), sameType.end(),
-                   std::back_inserter(later));
-    for (int j : later)
+    // The later rows of the same key or the same type, in index order, each once.
+    int sameType = nextOfType[i];
+    while (sameKey >= 0 || sameType >= 0) {
+      int j;
+      if (sameType < 0 || (sameKey >= 0 && sameKey < sameType)) {
+        j = sameKey;
+        sameKey = nextOfKey[j];
+      } else {
+        j = sameType;
+        if (sameKey == j) sameKey = nextOfKey[j];
+        sameType = nextOfType[j];
+      }
       ShowMessage(String(SettingTwiceText) + "\r\r" + row.SearchKey + " = " + ATable[j].SearchKey);
+    }
   }
 }
 
