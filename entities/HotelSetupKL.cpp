@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "entities/CustomerKL.h"
@@ -96,7 +97,10 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
     // The first later row whose key, as it came, is this row's key.
     int sameKey = -1;
     if (row.SearchKey.empty()) {
-      row.SearchKey = Copy(SettingName(row.SettingType), 3);
+      // The setting's name without its two-letter prefix (names are ASCII).
+      String name = SettingName(row.SettingType);
+      name.erase(0, 2);
+      row.SearchKey = std::move(name);
       folded[i] = FoldKey(row.SearchKey);
       // Not in the chains itself (it came without a key): its key's first row.
       const auto first = std::lower_bound(byKey.begin(), byKey.end(), i, [&folded, i](int a, int) {
