@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,18 +31,32 @@ const TResString kHouseOwnerFilter[4] = {{"HotelSetupKL.HouseOwnerFilterCaptions
                                          {"HotelSetupKL.HouseOwnerFilterCaptions.3", "All"}};
 
 // A key as the check compares it: without surrounding blanks and control
-// characters, letters in lower case.
-String FoldKey(const String& AKey) {
-  if (!IsAscii(AKey)) return AnsiLowerCase(Trim(AKey));
-  // The common case, a key of ASCII characters, in one pass.
+// characters, letters in lower case. A key of ASCII characters is compared
+// where it stands (CompareKeys folds its letters); any other key is folded
+// into AStore, which must have room for it (its texts must not move).
+std::string_view KeyOf(const String& AKey, std::vector<String>& AStore) {
+  if (!IsAscii(AKey)) {
+    AStore.push_back(AnsiLowerCase(Trim(AKey)));
+    return AStore.back();
+  }
   std::size_t first = 0;
   std::size_t last = AKey.size();
   while (first < last && static_cast<unsigned char>(AKey[first]) <= ' ') ++first;
   while (last > first && static_cast<unsigned char>(AKey[last - 1]) <= ' ') --last;
-  String result(AKey, first, last - first);
-  for (char& c : result)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return result;
+  return std::string_view(AKey).substr(first, last - first);
+}
+
+// Compares two keys of KeyOf with the letters A to Z in lower case.
+int CompareKeys(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + ('a' - 'A'));
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + ('a' - 'A'));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 // Links the rows of `AOrder` (row numbers sorted by group, then by row) so
@@ -62,10 +77,12 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
       ShowMessage(Format(SettingTypeMismatchText,
                          {SettingName(row.SettingType), SettingName(static_cast<TSetting>(i))}));
   }
-  // Each key is folded once. A later row's key is compared as it stands at
-  // the time: rows not yet completed keep the key they came with, and an
+  // Each key is looked at once. A later row's key is compared as it stands
+  // at the time: rows not yet completed keep the key they came with, and an
   // empty key matches none.
-  std::vector<String> folded(ATable.size());
+  std::vector<std::string_view> folded(ATable.size());
+  std::vector<String> foldedStore;
+  foldedStore.reserve(ATable.size());  // at most one a row
   // The rows of each key as it came and of each setting type are chained in
   // index order (next row of the same key, of the same type): a row's later
   // matches are found there rather than by walking every later row.
@@ -74,13 +91,13 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
   std::vector<int> byType(ATable.size());
   for (int j = 0; j < count; ++j) {
     if (!ATable[j].SearchKey.empty()) {
-      folded[j] = FoldKey(ATable[j].SearchKey);
+      folded[j] = KeyOf(ATable[j].SearchKey, foldedStore);
       byKey.push_back(j);
     }
     byType[j] = j;
   }
   const auto keyLess = [&folded](int a, int b) {
-    const int c = folded[a].compare(folded[b]);
+    const int c = CompareKeys(folded[a], folded[b]);
     return c != 0 ? c < 0 : a < b;
   };
   std::sort(byKey.begin(), byKey.end(), keyLess);
@@ -88,7 +105,7 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
                    [&ATable](int a, int b) { return ATable[a].SettingType < ATable[b].SettingType; });
   std::vector<int> nextOfKey(ATable.size(), -1);
   std::vector<int> nextOfType(ATable.size(), -1);
-  LinkGroups(byKey, nextOfKey, [&folded](int a, int b) { return folded[a] == folded[b]; });
+  LinkGroups(byKey, nextOfKey, [&folded](int a, int b) { return CompareKeys(folded[a], folded[b]) == 0; });
   LinkGroups(byType, nextOfType,
              [&ATable](int a, int b) { return ATable[a].SettingType == ATable[b].SettingType; });
 
@@ -101,12 +118,12 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
       String name = SettingName(row.SettingType);
       name.erase(0, 2);
       row.SearchKey = std::move(name);
-      folded[i] = FoldKey(row.SearchKey);
+      folded[i] = KeyOf(row.SearchKey, foldedStore);
       // Not in the chains itself (it came without a key): its key's first row.
       const auto first = std::lower_bound(byKey.begin(), byKey.end(), i, [&folded, i](int a, int) {
-        return folded[a] < folded[i];
+        return CompareKeys(folded[a], folded[i]) < 0;
       });
-      if (first != byKey.end() && folded[*first] == folded[i]) sameKey = *first;
+      if (first != byKey.end() && CompareKeys(folded[*first], folded[i]) == 0) sameKey = *first;
       while (sameKey >= 0 && sameKey <= i) sameKey = nextOfKey[sameKey];
     } else {
       sameKey = nextOfKey[i];
