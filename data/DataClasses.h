@@ -121,6 +121,11 @@ class TObjectListOf : public TObject {
     if (FOwnsObjects)
       for (T* item : items) delete item;
   }
+  // Makes room for `ACapacity` items without changing the list (a list about
+  // to receive a known number of items grows once).
+  void SetCapacity(int ACapacity) {
+    if (ACapacity > 0) FItems.reserve(static_cast<std::size_t>(ACapacity));
+  }
   bool OwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool AValue) { FOwnsObjects = AValue; }
 

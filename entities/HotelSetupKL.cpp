@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "entities/CustomerKL.h"
@@ -30,8 +31,41 @@ const TResString kHouseOwnerFilter[4] = {{"HotelSetupKL.HouseOwnerFilterCaptions
                                          {"HotelSetupKL.HouseOwnerFilterCaptions.3", "All"}};
 
 // A key as the check compares it: without surrounding blanks and control
-// characters, letters in lower case.
-String FoldKey(const String& AKey) { return AnsiLowerCase(Trim(AKey)); }
+// characters, letters in lower case. A key of ASCII characters is compared
+// where it stands (CompareKeys folds its letters); any other key is folded
+// into AStore, which must have room for it (its texts must not move).
+std::string_view KeyOf(const String& AKey, std::vector<String>& AStore) {
+  if (!IsAscii(AKey)) {
+    AStore.push_back(AnsiLowerCase(Trim(AKey)));
+    return AStore.back();
+  }
+  std::size_t first = 0;
+  std::size_t last = AKey.size();
+  while (first < last && static_cast<unsigned char>(AKey[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(AKey[last - 1]) <= ' ') --last;
+  return std::string_view(AKey).substr(first, last - first);
+}
+
+// Compares two keys of KeyOf with the letters A to Z in lower case.
+int CompareKeys(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + ('a' - 'A'));
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + ('a' - 'A'));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Links the rows of `AOrder` (row numbers sorted by group, then by row) so
+// that ANext[row] is the next row of the same group, -1 after the last.
+template <class SameGroup>
+void LinkGroups(const std::vector<int>& AOrder, std::vector<int>& ANext, SameGroup ASameGroup) {
+  for (std::size_t k = 0; k + 1 < AOrder.size(); ++k)
+    if (ASameGroup(AOrder[k], AOrder[k + 1])) ANext[static_cast<std::size_t>(AOrder[k])] = AOrder[k + 1];
+}
 
 }  // namespace
 
@@ -43,41 +77,72 @@ void CheckAndCompleteSettings(std::span<TSettingRecord> ATable) {
       ShowMessage(Format(SettingTypeMismatchText,
                          {SettingName(row.SettingType), SettingName(static_cast<TSetting>(i))}));
   }
-  // Each key is folded once. A later row's key is compared as it stands at
-  // the time: rows not yet completed keep the key they came with, and an
+  // Each key is looked at once. A later row's key is compared as it stands
+  // at the time: rows not yet completed keep the key they came with, and an
   // empty key matches none.
-  std::vector<String> folded(ATable.size());
-  // The rows of each key as it came and of each setting type, in index order:
-  // a row's later matches are looked up there rather than by walking every
-  // later row.
-  std::unordered_map<String, std::vector<int>> rowsOfKey;
-  std::unordered_map<int, std::vector<int>> rowsOfType;
+  std::vector<std::string_view> folded(ATable.size());
+  std::vector<String> foldedStore;
+  foldedStore.reserve(ATable.size());  // at most one a row
+  // The rows of each key as it came and of each setting type are chained in
+  // index order (next row of the same key, of the same type): a row's later
+  // matches are found there rather than by walking every later row.
+  std::vector<int> byKey;
+  byKey.reserve(ATable.size());
+  std::vector<int> byType(ATable.size());
   for (int j = 0; j < count; ++j) {
     if (!ATable[j].SearchKey.empty()) {
-      folded[j] = FoldKey(ATable[j].SearchKey);
-      rowsOfKey[folded[j]].push_back(j);
+      folded[j] = KeyOf(ATable[j].SearchKey, foldedStore);
+      byKey.push_back(j);
     }
-    rowsOfType[static_cast<int>(ATable[j].SettingType)].push_back(j);
+    byType[j] = j;
   }
-  const std::vector<int> none;
-  std::vector<int> later;
+  const auto keyLess = [&folded](int a, int b) {
+    const int c = CompareKeys(folded[a], folded[b]);
+    return c != 0 ? c < 0 : a < b;
+  };
+  std::sort(byKey.begin(), byKey.end(), keyLess);
+  std::stable_sort(byType.begin(), byType.end(),
+                   [&ATable](int a, int b) { return ATable[a].SettingType < ATable[b].SettingType; });
+  std::vector<int> nextOfKey(ATable.size(), -1);
+  std::vector<int> nextOfType(ATable.size(), -1);
+  LinkGroups(byKey, nextOfKey, [&folded](int a, int b) { return CompareKeys(folded[a], folded[b]) == 0; });
+  LinkGroups(byType, nextOfType,
+             [&ATable](int a, int b) { return ATable[a].SettingType == ATable[b].SettingType; });
+
   for (int i = 0; i < count; ++i) {
     TSettingRecord& row = ATable[i];
+    // The first later row whose key, as it came, is this row's key.
+    int sameKey = -1;
     if (row.SearchKey.empty()) {
-      row.SearchKey = Copy(SettingName(row.SettingType), 3);
-      folded[i] = FoldKey(row.SearchKey);
+      // The setting's name without its two-letter prefix (names are ASCII).
+      String name = SettingName(row.SettingType);
+      name.erase(0, 2);
+      row.SearchKey = std::move(name);
+      folded[i] = KeyOf(row.SearchKey, foldedStore);
+      // Not in the chains itself (it came without a key): its key's first row.
+      const auto first = std::lower_bound(byKey.begin(), byKey.end(), i, [&folded, i](int a, int) {
+        return CompareKeys(folded[a], folded[i]) < 0;
+      });
+      if (first != byKey.end() && CompareKeys(folded[*first], folded[i]) == 0) sameKey = *first;
+      while (sameKey >= 0 && sameKey <= i) sameKey = nextOfKey[sameKey];
+    } else {
+      sameKey = nextOfKey[i];
     }
     row.Loaded = -1;
-    // Later rows keep the key they came with, so the lists still hold them.
-    const auto key = rowsOfKey.find(folded[i]);
-    const std::vector<int>& sameKey = key != rowsOfKey.end() ? key->second : none;
-    const std::vector<int>& sameType = rowsOfType[static_cast<int>(row.SettingType)];
-    later.clear();
-    std::set_union(std::upper_bound(sameKey.begin(), sameKey.end(), i), sameKey.end(),
-                   std::upper_bound(sameType.begin(), sameType.end(), i), sameType.end(),
-                   std::back_inserter(later));
-    for (int j : later)
+    // The later rows of the same key or the same type, in index order, each once.
+    int sameType = nextOfType[i];
+    while (sameKey >= 0 || sameType >= 0) {
+      int j;
+      if (sameType < 0 || (sameKey >= 0 && sameKey < sameType)) {
+        j = sameKey;
+        sameKey = nextOfKey[j];
+      } else {
+        j = sameType;
+        if (sameKey == j) sameKey = nextOfKey[j];
+        sameType = nextOfType[j];
+      }
       ShowMessage(String(SettingTwiceText) + "\r\r" + row.SearchKey + " = " + ATable[j].SearchKey);
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/os/FileSystem.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -153,7 +155,11 @@ String TFileRegistryStore::FileOf(TRegRoot root) const {
 void TFileRegistryStore::Load(TRegRoot root) {
   TTree& tree = FRoots[root];
   tree.clear();
-  std::ifstream in(FileOf(root), std::ios::binary);
+  const String file = FileOf(root);
+  // A root without a file is empty; asking the file system is much cheaper
+  // than opening a stream on a file that is not there.
+  if (!FileExists(file)) return;
+  std::ifstream in(file, std::ios::binary);
   String line, current;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
