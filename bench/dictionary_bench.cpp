@@ -1,5 +1,5 @@
 // Building the data dictionary at start-up: 317 table definitions with 3,242
-// attributes from 3,249 Add calls, and freeing it again at shut-down.
+// attributes from 3,249 generated rows, and freeing it again at shut-down.
 #include <benchmark/benchmark.h>
 
 #include "data/MirvanoFX.h"
