@@ -1,6 +1,7 @@
 // The settings: a million reads of cached settings through the typed facade
-// against a hash-map lookup of the same keys, and the start-up check of the
-// settings table on the full table.
+// against a hash-map lookup of the same keys, the start-up check of the
+// settings table on the full table, and a start and stop of the framework's
+// units.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
