@@ -216,12 +216,16 @@ void TDataSet::FreeSpareFields() {
 }
 
 void TDataSet::LoadRows(std::vector<std::vector<TDbxValue>>&& ARows) {
+  // The records of a load are made in one block and each row shares its
+  // ownership (one allocation for all the rows in place of one a row): the
+  // block is freed when the last of its rows (or bookmarks) goes.
   auto store = std::make_shared<TRecordStore>();
+  auto block = std::make_shared<std::vector<TRecordData>>(ARows.size());
   store->Rows.reserve(ARows.size());
-  for (auto& values : ARows) {
-    auto row = std::make_shared<TRecordData>();
-    row->Values = std::move(values);
-    store->Rows.push_back(std::move(row));
+  for (size_t i = 0; i < ARows.size(); ++i) {
+    TRecordData& row = (*block)[i];
+    row.Values = std::move(ARows[i]);
+    store->Rows.emplace_back(block, &row);
   }
   FStore = std::move(store);
 }
@@ -465,6 +469,7 @@ bool TDataSet::RowVisible(const TRecordData& ARow) const {
 void TDataSet::RebuildView() const {
   FView.clear();
   if (FStore) {
+    FView.reserve(FStore->Rows.size());
     for (const TRecordPtr& row : FStore->Rows)
       if (RowVisible(*row)) FView.push_back(row);
     SortView(FView);
