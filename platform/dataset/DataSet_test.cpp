@@ -328,6 +328,31 @@ class TColumnsDataSet : public TDataSet {
   }
 };
 
+// The rows of one load share one block: a bookmark keeps its row (and the
+// row its values) after the dataset closes, reopens on other rows and is freed.
+TEST(DataSetRows, ABookmarkOutlivesTheLoadItCameFrom) {
+  TBookmark kept;
+  {
+    TColumnsDataSet ds;
+    ds.Columns = {TFieldDef{"A", ftInteger}, TFieldDef{"B", ftString, 40}};
+    for (int i = 0; i < 50; ++i)
+      ds.Rows.push_back({TDbxValue::FromInt(i), TDbxValue::FromText("a text longer than a short string " + std::to_string(i))});
+    ds.Open();
+    ds.SetRecNo(8);
+    kept = ds.GetBookmark();
+    ds.Close();
+    ds.Rows = {{TDbxValue::FromInt(99), TDbxValue::FromText("other")}};
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName("A").AsInteger(), 99);
+    EXPECT_FALSE(ds.BookmarkValid(kept));
+  }
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->Values.size(), 2u);
+  EXPECT_EQ(kept->Values[0].AsInt(), 7);
+  EXPECT_EQ(kept->Values[1].AsText(), "a text longer than a short string 7");
+}
+
 TEST(DataSetFields, NamesAreFoundAfterEveryChangeOfTheFieldList) {
   TClientDataSet ds;
   auto add = [&](const char* name) -> TField& {
