@@ -62,6 +62,19 @@ TFieldType TypeFromDeclaration(const char* decl, int& size, int& precision, int&
   return ftUnknown;
 }
 
+// Holds a connection's lock (recursive: the library's own calls under it
+// take it again) for a scope.
+class TConnectionLock {
+ public:
+  explicit TConnectionLock(sqlite3* db) : FMutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(FMutex); }
+  ~TConnectionLock() { sqlite3_mutex_leave(FMutex); }
+  TConnectionLock(const TConnectionLock&) = delete;
+  TConnectionLock& operator=(const TConnectionLock&) = delete;
+
+ private:
+  sqlite3_mutex* FMutex;
+};
+
 class TEmbeddedConnection;
 
 // A translated statement and, for plain SQL, its compiled SQLite statement.
@@ -274,6 +287,10 @@ class TEmbeddedConnection : public IDbxConnection {
     for (int i = 0; i < expected; ++i) Bind(stmt, i + 1, params[static_cast<size_t>(i)]);
 
     FInsertedTable.clear();
+    // The connection's lock is held for the whole run: no other thread steps
+    // between two rows, and the columns are read as values under it (one
+    // call a column, in place of two or three that each take the lock).
+    const TConnectionLock lock(FDb);
     sqlite3_update_hook(FDb, &TEmbeddedConnection::OnRowChange, this);
     // The columns are read after the first step: a statement compiled before
     // a change of the tables is compiled anew there.
@@ -301,11 +318,12 @@ class TEmbeddedConnection : public IDbxConnection {
       row.reserve(static_cast<size_t>(columns));
       for (int c = 0; c < columns; ++c) {
         TDbxColumn& col = result.Columns[static_cast<size_t>(c)];
-        if (!typed[static_cast<size_t>(c)] && sqlite3_column_type(stmt, c) != SQLITE_NULL) {
+        sqlite3_value* value = sqlite3_column_value(stmt, c);
+        if (!typed[static_cast<size_t>(c)] && sqlite3_value_type(value) != SQLITE_NULL) {
           // An expression column takes the type of its first value.
-          switch (sqlite3_column_type(stmt, c)) {
+          switch (sqlite3_value_type(value)) {
             case SQLITE_INTEGER: {
-              const sqlite3_int64 v = sqlite3_column_int64(stmt, c);
+              const sqlite3_int64 v = sqlite3_value_int64(value);
               col.DataType = (v >= INT_MIN && v <= INT_MAX) ? ftInteger : ftLargeint;
               break;
             }
@@ -315,7 +333,7 @@ class TEmbeddedConnection : public IDbxConnection {
           }
           typed[static_cast<size_t>(c)] = true;
         }
-        row.push_back(Read(stmt, c, col.DataType));
+        row.push_back(Read(value, col.DataType));
       }
       result.Rows.push_back(std::move(row));
     }
@@ -463,28 +481,30 @@ class TEmbeddedConnection : public IDbxConnection {
     if (rc != SQLITE_OK) Fail(rc);
   }
 
-  static TDbxValue Read(sqlite3_stmt* stmt, int c, TFieldType type) {
-    switch (sqlite3_column_type(stmt, c)) {
+  // A column's value of the current row, read while the connection's lock is
+  // held (see RunSql).
+  static TDbxValue Read(sqlite3_value* value, TFieldType type) {
+    switch (sqlite3_value_type(value)) {
       case SQLITE_NULL: return TDbxValue::Null();
       case SQLITE_INTEGER: {
-        const sqlite3_int64 v = sqlite3_column_int64(stmt, c);
+        const sqlite3_int64 v = sqlite3_value_int64(value);
         if (type == ftBoolean) return TDbxValue::FromBool(v != 0);
         if (type == ftBCD || type == ftFMTBcd || type == ftCurrency) return TDbxValue::FromDecimal(std::to_string(v));
         return TDbxValue::FromInt(v);
       }
       case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(stmt, c);
+        const double v = sqlite3_value_double(value);
         if (type == ftBCD || type == ftFMTBcd || type == ftCurrency) return TDbxValue::FromDecimal(TDbxValue::FromFloat(v).AsDecimalText());
         return TDbxValue::FromFloat(v);
       }
       case SQLITE_BLOB: {
-        const void* data = sqlite3_column_blob(stmt, c);
-        const int size = sqlite3_column_bytes(stmt, c);
+        const void* data = sqlite3_value_blob(value);
+        const int size = sqlite3_value_bytes(value);
         return TDbxValue::FromBytes(std::string(static_cast<const char*>(data), static_cast<size_t>(size)));
       }
       default: {
-        const unsigned char* data = sqlite3_column_text(stmt, c);
-        std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+        const unsigned char* data = sqlite3_value_text(value);
+        std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(sqlite3_value_bytes(value)));
         double dt;
         if ((type == ftDateTime || type == ftDate || type == ftTime) && DbxTryIsoToDateTime(text, dt))
           return TDbxValue::FromDateTime(dt);
