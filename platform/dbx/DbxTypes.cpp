@@ -411,8 +411,20 @@ double TDbxValue::AsDateTime() const {
 }
 
 bool TDbxValue::operator==(const TDbxValue& other) const {
-  return FKind == other.FKind && FInt == other.FInt && FText == other.FText &&
-         (FFloat == other.FFloat || (std::isnan(FFloat) && std::isnan(other.FFloat)));
+  if (FKind != other.FKind) return false;
+  switch (FKind) {
+    case TDbxKind::Null: return true;
+    case TDbxKind::Boolean:
+    case TDbxKind::Integer: return FInt == other.FInt;
+    case TDbxKind::Float:
+    case TDbxKind::Date:
+    case TDbxKind::Time:
+    case TDbxKind::DateTime: return FFloat == other.FFloat || (std::isnan(FFloat) && std::isnan(other.FFloat));
+    case TDbxKind::Decimal:
+    case TDbxKind::Text:
+    case TDbxKind::Bytes: return FText == other.FText;
+  }
+  return false;
 }
 
 }  // namespace mirvano

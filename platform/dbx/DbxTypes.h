@@ -83,8 +83,12 @@ class TDbxValue {
 
  private:
   TDbxKind FKind = TDbxKind::Null;
-  int64_t FInt = 0;
-  double FFloat = 0;
+  // The number of a Boolean or Integer (FInt), of a Float, Date, Time or
+  // DateTime (FFloat); Decimal, Text and Bytes keep theirs in FText.
+  union {
+    int64_t FInt = 0;
+    double FFloat;
+  };
   std::string FText;
 };
 
