@@ -138,6 +138,17 @@ void TStateCollection::PrepareStateMeta(TPoolMeta& AMeta, TDbAccessProviderType 
   AMeta.Params().SetValues(kProviderParam, DbAccessProviderNames[AProvider]);
 }
 
+// The pool is asked from more than one thread (callers on states of their
+// own, stored-procedure threads): its item list, the items' in-use marks and
+// the owner's component list change under one gate. Connecting a new state
+// and announcing it happen under the gate too (an observer may take a state
+// itself: the gate is recursive); commits and rollbacks never do, so a caller
+// that waits for another's transaction never holds it up.
+static std::recursive_mutex& PoolGate() {
+  static std::recursive_mutex gate;
+  return gate;
+}
+
 // Hands out the item for AMeta or creates and connects a new one. A new
 // state whose connect fails is removed again, so that the next request
 // tries afresh instead of getting an unconnected state.
@@ -178,6 +189,7 @@ TDbState* TStateCollection::Acquire(std::unique_ptr<TPoolMeta> AMeta, int ACount
 }
 
 TDbState* TStateCollection::Get(TDbAccessProviderType AProvider) {
+  std::lock_guard<std::recursive_mutex> gate(PoolGate());
   return MaskingPasswords([&] {
     Init(ptNormal, String(), String());
     String name = kReadOnlyState;
@@ -192,6 +204,7 @@ TDbState* TStateCollection::Get(TDbAccessProviderType AProvider) {
 }
 
 TDbState* TStateCollection::Get(const String& AName, bool AReserved, TDbAccessProviderType AProvider) {
+  std::lock_guard<std::recursive_mutex> gate(PoolGate());
   return MaskingPasswords([&] {
     const int countBefore = Count();
     Init(ptNormal, String(), String());
@@ -212,6 +225,7 @@ TDbState* TStateCollection::Get(const String& AName, bool AReserved, TDbAccessPr
 
 TDbState* TStateCollection::Get(std::unique_ptr<TPoolMeta> AItemMeta, TDbAccessProviderType AProvider,
                                 bool ANotify) {
+  std::lock_guard<std::recursive_mutex> gate(PoolGate());
   return MaskingPasswords([&] {
     const int countBefore = Count();
     Init(ptNormal, String(), String());
@@ -256,6 +270,7 @@ std::unique_ptr<TPoolMeta> TStateCollection::Write(const String& AUsedByName, co
 }
 
 void TStateCollection::Return(TDbState* AState) {
+  std::lock_guard<std::recursive_mutex> gate(PoolGate());
   if (AState == nullptr) return;
   if (AState->InTransaction() && AState->TransactionCount() > 0)
     throw EMirvanoException(ClassName(), "Return",
@@ -265,6 +280,7 @@ void TStateCollection::Return(TDbState* AState) {
 }
 
 void TStateCollection::Recycle() {
+  std::lock_guard<std::recursive_mutex> gate(PoolGate());
   TPoolableCollection::Recycle();
   const TDateTime now = Now();
   for (int i = Count() - 1; i >= 0; --i) {
@@ -275,6 +291,7 @@ void TStateCollection::Recycle() {
 }
 
 void TStateCollection::Discard(TDbState* AState) {
+  std::lock_guard<std::recursive_mutex> gate(PoolGate());
   if (AState == nullptr || AState->PoolStateItem() == nullptr) return;
   for (int i = 0; i < Count(); ++i)
     if (Items(i) == AState->PoolStateItem()) {
