@@ -763,6 +763,7 @@ void TExtQuery::SetTableDef(const TTableDef* ATableDef) {
     FTableDef = std::make_unique<TTableDef>(true);
   else
     FTableDef->Clear();
+  FTableDef->SetCapacity(ATableDef->Count());
   for (const TAttribute* source : *ATableDef) {
     auto copy = std::make_unique<TAttribute>();
     copy->Assign(*source);
@@ -1057,12 +1058,17 @@ void TExtQuery::SetProviderFlags() {
   if (!FTableDef || !Active()) return;
   for (size_t i = 0; i < FieldCount(); ++i)
     if (Fields(i).DataType() != ftDataSet) Fields(i).SetProviderFlags(TProviderFlags());
+  static const String kAddressTypeNumber = "AddressTypeNumber";  // made once, not per column
+  // The columns of a plain opening stand in the definition's order: each
+  // attribute's field is looked for at its own position first.
+  size_t position = 0;
   for (const TAttribute* a : *FTableDef) {
+    const size_t at = position++;
     if (!a->Original || a->DataType == ftDataSet) continue;
-    TField* field = FindField(a->FieldName);
+    TField* field = FindFieldNear(a->FieldName, at);
     if (field == nullptr || field->DataType() == ftDataSet) continue;
     TProviderFlags flags;
-    if (a->KeyField || SameText(a->FieldName, "AddressTypeNumber"))
+    if (a->KeyField || SameText(a->FieldName, kAddressTypeNumber))
       flags = a->DataType == ftAutoInc ? TProviderFlags{pfInWhere, pfInKey}
                                        : TProviderFlags{pfInUpdate, pfInWhere, pfInKey};
     else

@@ -283,35 +283,52 @@ size_t TDataSet::NameHash(std::string_view AName) {
   return static_cast<size_t>(h ^ (h >> 32));
 }
 
-TField* TDataSet::FindField(const String& AName) const {
-  if (!FFieldIndexValid) {
-    size_t slots = 8;
-    while (slots < FFields.size() * 2) slots *= 2;
-    FFieldIndex.assign(slots, TFieldSlot());
-    const size_t mask = slots - 1;
-    for (TField* f : FFields) {
-      const size_t hash = NameHash(f->FFieldName);
-      size_t i = hash & mask;
-      // A name already in the table keeps its first field, as a search in
-      // order finds.
-      while (FFieldIndex[i].Field != nullptr &&
-             !(FFieldIndex[i].Hash == hash && SameName(FFieldIndex[i].Field->FFieldName, f->FFieldName)))
-        i = (i + 1) & mask;
-      if (FFieldIndex[i].Field == nullptr) FFieldIndex[i] = TFieldSlot{hash, f};
-    }
-    FFieldIndexValid = true;
-    // Whether the index holds exactly the made fields under the names they
-    // were made with: then it serves them again when they are reused.
-    bool ofMade = FFields.size() == FMadeFrom.size();
-    for (size_t i = 0; ofMade && i < FFields.size(); ++i)
-      ofMade = FFields[i]->FDefault && FFields[i]->FFieldName == FMadeFrom[i].Def.Name;
-    FFieldIndexOfMade = ofMade;
+void TDataSet::EnsureFieldIndex() const {
+  if (FFieldIndexValid) return;
+  size_t slots = 8;
+  while (slots < FFields.size() * 2) slots *= 2;
+  FFieldIndex.assign(slots, TFieldSlot());
+  const size_t mask = slots - 1;
+  bool distinct = true;
+  for (TField* f : FFields) {
+    const size_t hash = NameHash(f->FFieldName);
+    size_t i = hash & mask;
+    // A name already in the table keeps its first field, as a search in
+    // order finds.
+    while (FFieldIndex[i].Field != nullptr &&
+           !(FFieldIndex[i].Hash == hash && SameName(FFieldIndex[i].Field->FFieldName, f->FFieldName)))
+      i = (i + 1) & mask;
+    if (FFieldIndex[i].Field == nullptr)
+      FFieldIndex[i] = TFieldSlot{hash, f};
+    else
+      distinct = false;
   }
+  FFieldIndexValid = true;
+  FFieldNamesDistinct = distinct;
+  // Whether the index holds exactly the made fields under the names they
+  // were made with: then it serves them again when they are reused.
+  bool ofMade = FFields.size() == FMadeFrom.size();
+  for (size_t i = 0; ofMade && i < FFields.size(); ++i)
+    ofMade = FFields[i]->FDefault && FFields[i]->FFieldName == FMadeFrom[i].Def.Name;
+  FFieldIndexOfMade = ofMade;
+}
+
+TField* TDataSet::FindField(const String& AName) const {
+  EnsureFieldIndex();
   const size_t hash = NameHash(AName);
   const size_t mask = FFieldIndex.size() - 1;
   for (size_t i = hash & mask; FFieldIndex[i].Field != nullptr; i = (i + 1) & mask)
     if (FFieldIndex[i].Hash == hash && SameName(FFieldIndex[i].Field->FFieldName, AName)) return FFieldIndex[i].Field;
   return nullptr;
+}
+
+TField* TDataSet::FindFieldNear(const String& AName, size_t APosition) const {
+  EnsureFieldIndex();
+  // With no name twice among the fields, the field at that position is the
+  // one the index would give when it has the name.
+  if (FFieldNamesDistinct && APosition < FFields.size() && SameName(FFields[APosition]->FFieldName, AName))
+    return FFields[APosition];
+  return FindField(AName);
 }
 
 TField& TDataSet::FieldByName(const String& AName) const {

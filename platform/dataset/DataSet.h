@@ -90,6 +90,10 @@ class TDataSet : public TComponent {
   // Names compare without regard to case. FieldByName fails with
   // "Field 'X' not found".
   TField* FindField(const String& AName) const;
+  // FindField's answer for a caller that expects the field at `APosition`
+  // (a walk over the columns in their order): when no name stands twice
+  // among the fields and that field has the name, found without a search.
+  TField* FindFieldNear(const String& AName, size_t APosition) const;
   TField& FieldByName(const String& AName) const;
   // Takes the field into this dataset's fields; the dataset owns it.
   TField& AddField(std::unique_ptr<TField> AField);
@@ -276,6 +280,9 @@ class TDataSet : public TComponent {
   mutable bool FFieldIndexValid = false;
   // The index was built over the made fields alone, under their made names.
   mutable bool FFieldIndexOfMade = false;
+  // No two fields of the index share a name (valid while the index is).
+  mutable bool FFieldNamesDistinct = false;
+  void EnsureFieldIndex() const;
   void FieldsChanged() {
     FFieldIndexValid = false;
     FFieldIndexOfMade = false;

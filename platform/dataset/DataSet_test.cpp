@@ -372,6 +372,12 @@ TEST(DataSetFields, NamesAreFoundAfterEveryChangeOfTheFieldList) {
   } cases[] = {{"id", &id}, {"ID", &id}, {"name", &name}, {"Name ", nullptr}, {"\xc3\x84RENDE", &accented},
                {"\xc3\xa4rende", nullptr}, {"", nullptr}};
   for (const auto& c : cases) EXPECT_EQ(ds.FindField(c.Look), c.Expected) << c.Look;
+  // Looked for at a position: the same answer, also where the field there
+  // bears the name but is not the first of it.
+  EXPECT_EQ(ds.FindFieldNear("name", 2), &name);
+  EXPECT_EQ(ds.FindFieldNear("id", 0), &id);
+  EXPECT_EQ(ds.FindFieldNear("id", 3), &id);
+  EXPECT_EQ(ds.FindFieldNear("id", 99), &id);
 
   name.SetFieldName("Title");  // renamed: the next field of the old name answers
   EXPECT_EQ(ds.FindField("name"), &again);
@@ -388,6 +394,13 @@ TEST(DataSetFields, NamesAreFoundAfterEveryChangeOfTheFieldList) {
   TField& late = add("Id");
   EXPECT_EQ(ds.FindField("id"), &late);
   EXPECT_EQ(ds.FieldCount(), 4u);
+  // Names now all differ: a position that holds the name answers at once,
+  // another one still finds the field.
+  EXPECT_EQ(ds.FindFieldNear("TITLE", 0), &name);
+  EXPECT_EQ(ds.FindFieldNear("title", 2), &name);
+  again.SetFieldName("Id");  // the same name twice again: the first one wins
+  EXPECT_EQ(ds.FindFieldNear("ID", 2), &again);
+  EXPECT_EQ(ds.FindFieldNear("ID", 3), &again);
 }
 
 TEST(DataSetFields, MadeFieldsAreReusedOnlyForTheSameColumns) {

@@ -310,7 +310,7 @@ class TEmbeddedConnection : public IDbxConnection {
       TDbxColumn& col = result.Columns[static_cast<size_t>(c)];
       const char* name = sqlite3_column_name(stmt, c);
       if (name != nullptr) col.Name = name;
-      DeclaredType(sqlite3_column_decltype(stmt, c), col);
+      DeclaredType(sqlite3_column_decltype(stmt, c), static_cast<size_t>(c), col);
       typed[static_cast<size_t>(c)] = col.DataType != ftUnknown;
     }
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
@@ -373,22 +373,35 @@ class TEmbeddedConnection : public IDbxConnection {
     TFieldType DataType = ftUnknown;
     int Size = 0, Precision = 0, Scale = 0;
   };
-  void DeclaredType(const char* ADecl, TDbxColumn& ACol) {
+  // The column at position AColumn is first compared with the declaration
+  // that stood at that position in the last statement (the same statement
+  // run again has the same columns).
+  void DeclaredType(const char* ADecl, size_t AColumn, TDbxColumn& ACol) {
     if (ADecl == nullptr) {
       ACol.DataType = TypeFromDeclaration(ADecl, ACol.Size, ACol.Precision, ACol.Scale);
       return;
     }
-    auto found = FDeclared.find(std::string_view(ADecl));
-    if (found == FDeclared.end()) {
-      TDeclared d;
-      d.DataType = TypeFromDeclaration(ADecl, d.Size, d.Precision, d.Scale);
-      found = FDeclared.emplace(std::string(ADecl), d).first;
+    const TDeclared* known = nullptr;
+    if (AColumn < FLastDeclared.size() && FLastDeclared[AColumn].first == ADecl) {
+      known = &FLastDeclared[AColumn].second;
+    } else {
+      auto found = FDeclared.find(std::string_view(ADecl));
+      if (found == FDeclared.end()) {
+        TDeclared d;
+        d.DataType = TypeFromDeclaration(ADecl, d.Size, d.Precision, d.Scale);
+        found = FDeclared.emplace(std::string(ADecl), d).first;
+      }
+      if (AColumn >= FLastDeclared.size()) FLastDeclared.resize(AColumn + 1);
+      FLastDeclared[AColumn].first = ADecl;
+      FLastDeclared[AColumn].second = found->second;
+      known = &found->second;
     }
-    ACol.DataType = found->second.DataType;
-    ACol.Size = found->second.Size;
-    ACol.Precision = found->second.Precision;
-    ACol.Scale = found->second.Scale;
+    ACol.DataType = known->DataType;
+    ACol.Size = known->Size;
+    ACol.Precision = known->Precision;
+    ACol.Scale = known->Scale;
   }
+  std::vector<std::pair<std::string, TDeclared>> FLastDeclared;
   struct TDeclHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
