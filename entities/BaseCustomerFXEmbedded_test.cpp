@@ -2,40 +2,19 @@
 // seeded into the dictionary's Customer table is found through the facade.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "data/DbAdaptDBX.h"
-#include "data/DictionaryTables_testutil.h"
 #include "entities/BaseCustomerFX.h"
-#include "framework/FrameworkUnits_testutil.h"
-#include "platform/dbx/DbxTestFolder_testutil.h"
-#include "platform/dbx/EmbeddedEngine.h"
+#include "entities/EmbeddedEntities_testutil.h"
 
 namespace mirvano {
 namespace {
 
-class EmbeddedBaseEntityTest : public ::testing::Test {
+class EmbeddedBaseEntityTest : public testing::TEmbeddedEntityTest {
  protected:
-  void SetUp() override {
-    if (!EmbeddedEngineAvailable()) GTEST_SKIP() << "no embedded engine in this build";
-    testing::TDictionaryTables tables(Folder.File("hotel.db"));
-    tables.Create({"Customer"});
-    tables.Seed("Customer", {"CustomerNumber", "LASTNAME", "YieldNumber", "CREDITMAX"},
-                {{16, "Alba", 1, Currency::FromRaw(10000)}, {17, "Berg", 4, Currency::FromRaw(25000)}});
-    std::ofstream(Folder.File("UserId.Sys")) << "[Database]\nServerName=(embedded)\nDatabaseName=hotel.db\n";
-    User = TDbUserSys::Create(&Users, Folder.File("UserId.Sys"), ptNormal);
-    State = std::make_unique<TMSQLConnection>(nullptr);
-    State->SetDbUser(User);
-    State->SetupConnection("1", User->Params(), false, 2000);
-    State->SetConnected(true);
-    State->SetExplicitDefaults();
+  void SeedTables() override {
+    Tables->Create({"Customer"});
+    Tables->Seed("Customer", {"CustomerNumber", "LASTNAME", "YieldNumber", "CREDITMAX"},
+                 {{16, "Alba", 1, Currency::FromRaw(10000)}, {17, "Berg", 4, Currency::FromRaw(25000)}});
   }
-
-  TUnitsRunning Units;
-  testing::TTempFolder Folder;
-  TDbUserCollection Users;
-  TDbUser* User = nullptr;
-  std::unique_ptr<TMSQLConnection> State;
 };
 
 TEST_F(EmbeddedBaseEntityTest, OpensTheRowByItsNumberAndReadsItsColumns) {

@@ -4,59 +4,38 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 
-#include "data/DbAdaptDBX.h"
-#include "data/DictionaryTables_testutil.h"
 #include "data/PoolableComponent.h"
 #include "entities/CustomerFX.h"
-#include "framework/FrameworkUnits_testutil.h"
-#include "platform/dbx/DbxTestFolder_testutil.h"
-#include "platform/dbx/EmbeddedEngine.h"
+#include "entities/EmbeddedEntities_testutil.h"
 
 namespace mirvano {
 namespace {
 
-class EmbeddedCustomerTest : public ::testing::Test {
+class EmbeddedCustomerTest : public testing::TEmbeddedEntityTest {
  protected:
-  void SetUp() override {
-    if (!EmbeddedEngineAvailable()) GTEST_SKIP() << "no embedded engine in this build";
-    testing::TDictionaryTables tables(Folder.File("hotel.db"));
-    tables.Create({"Customer", "Rooms"});
+  void SeedTables() override {
+    Tables->Create({"Customer", "Rooms"});
     // Hotels: 1, 2 and 12; hotel 5 is marked deleted; 150 is the local hotel.
-    tables.Seed("Customer", {"CustomerNumber", "HotelNumber", "FIRSTNAME", "LASTNAME", "ColourSetting", "DIBSHotelID"},
+    Tables->Seed("Customer", {"CustomerNumber", "HotelNumber", "FIRSTNAME", "LASTNAME", "ColourSetting", "DIBSHotelID"},
                 {{101, 1, "", "Alpha", 11, 901}, {102, 2, "", "Beta", 22, 902}, {112, 12, "Hotel", "Gamma", 33, 912}});
-    tables.Seed("Customer", {"CustomerNumber", "HotelNumber", "LASTNAME", "MARKASDELETED"}, {{160, 5, "Old", 1}});
-    tables.Seed("Customer", {"CustomerNumber", "LocalHotel", "FIRSTNAME", "LASTNAME"}, {{150, true, " Home", "Inn "}});
-    tables.Seed("Customer",
+    Tables->Seed("Customer", {"CustomerNumber", "HotelNumber", "LASTNAME", "MARKASDELETED"}, {{160, 5, "Old", 1}});
+    Tables->Seed("Customer", {"CustomerNumber", "LocalHotel", "FIRSTNAME", "LASTNAME"}, {{150, true, " Home", "Inn "}});
+    Tables->Seed("Customer",
                 {"CustomerNumber", "CustomerTypeNumber", "FIRSTNAME", "LASTNAME", "MARKASDELETED", "COMPANYNUMBER",
                  "PHONENUMBER", "MemberCardNumber", "SalesManNumber", "BonusPaymentNumber", "ColourSetting"},
                 {{16, 1, "Anna", "Berg", 0, "", "08-1", "M1", 3, 0, 0},
                  {17, 2, "", "Carlsson AB", 0, "556", "08-2", "M1", 4, 5, 0},
                  {18, 1, "Dan", "Ek", 1, "", "", "M2", 3, 0, 255},
                  {19, 8, "", "Ek, Eva", 0, "", "", "", 0, 0, 0}});
-    tables.Seed("Rooms", {"Number", "RoomNumber", "HotelNumber", "CustomerNumber", "OwnerSettlementType"},
+    Tables->Seed("Rooms", {"Number", "RoomNumber", "HotelNumber", "CustomerNumber", "OwnerSettlementType"},
                 {{1, "101", 1, 16, 1}, {2, "102", 1, 17, 1}, {3, "103", 1, 18, 0}, {4, "201", 2, 19, 1}});
-    // The units start after the tables are made: the table helper keeps the
-    // dictionary it first reads from.
-    Units = std::make_unique<TUnitsRunning>();
-    std::ofstream(Folder.File("UserId.Sys")) << "[Database]\nServerName=(embedded)\nDatabaseName=hotel.db\n";
-    User = TDbUserSys::Create(&Users, Folder.File("UserId.Sys"), ptNormal);
-    State = std::make_unique<TMSQLConnection>(nullptr);
-    State->SetDbUser(User);
-    State->SetupConnection("1", User->Params(), false, 2000);
-    State->SetConnected(true);
-    State->SetExplicitDefaults();
-    // The class-level operations run on the default state.
-    SetDefaultStateSource([this] { return State.get(); });
   }
 
   void TearDown() override {
     TCustomerFX::ResetSharedHotels();
-    Units.reset();
-    SetDefaultStateSource(nullptr);
-    State.reset();
+    TEmbeddedEntityTest::TearDown();
   }
 
   // The registrations of the component pool under the shared hotels key.
@@ -70,11 +49,6 @@ class EmbeddedCustomerTest : public ::testing::Test {
     return n;
   }
 
-  testing::TTempFolder Folder;
-  std::unique_ptr<TUnitsRunning> Units;
-  TDbUserCollection Users;
-  TDbUser* User = nullptr;
-  std::unique_ptr<TMSQLConnection> State;
 };
 
 TEST_F(EmbeddedCustomerTest, LooksCustomersUpByExample) {
