@@ -146,6 +146,11 @@ int TLoginSMX::CashDesk() {
 }
 
 String TLoginSMX::CashDeskName() {
+  // No cash desk (as after every logout): empty, whoever is logged in.
+  {
+    std::lock_guard<std::recursive_mutex> lock(FCriticalSection);
+    if (FLoginInfo->CashDeskId() < 0) return String();
+  }
   return Guarded("TLoginSMX.GetCashDeskName: Trying to read CashDesk name while not logged in.", [this] {
     if (FLoginInfo->CashDeskId() < 0) return String();
     const Variant name = TCashBoxFX::Shared()->Client()->Lookup(MirvanoDef->CashBox()->PK_CashBox(),

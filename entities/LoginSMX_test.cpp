@@ -185,6 +185,10 @@ class LoginTest : public ::testing::Test {
 TEST_F(LoginTest, GuardedGettersRaiseWhileLoggedOut) {
   TLoginSMX& l = L();
   ASSERT_EQ(l.LoginState(), lsNotLoggedIn);
+  // The logout left no cash desk: its name is empty without the login test.
+  EXPECT_EQ(l.CashDeskName(), "");
+  // With a cash desk, the name is guarded like the rest.
+  l.UpdateCashDeskId(41);
   const struct {
     std::function<void()> read;
     const char* message;

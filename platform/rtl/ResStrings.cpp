@@ -1,5 +1,8 @@
 #include "platform/rtl/ResStrings.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -25,6 +28,50 @@ std::map<String, String>& Table() {
   throw Exception(Format("Language file %s, line %d: %s", {AFileName, ALine, AWhat}));
 }
 
+// The length of the well-formed UTF-8 sequence at `pos` (no overlong forms,
+// no surrogates, nothing above U+10FFFF), or 0 when it is not one.
+size_t Utf8SequenceAt(const String& s, size_t pos) {
+  const auto byte = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+  const unsigned b0 = byte(pos);
+  if (b0 < 0x80) return 1;
+  size_t length;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if ((byte(pos + i) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+// Fails naming the line of the first byte that is not UTF-8.
+void CheckUtf8(const String& AText, const String& AFileName) {
+  int lineNo = 1;
+  for (size_t pos = 0; pos < AText.size();) {
+    if (AText[pos] == '\n') ++lineNo;
+    const size_t length = Utf8SequenceAt(AText, pos);
+    if (length == 0)
+      Malformed(AFileName, lineNo,
+                Format("not UTF-8 text (byte %s)", {IntToHex(static_cast<unsigned char>(AText[pos]), 2)}));
+    pos += length;
+  }
+}
+
+[[noreturn]] void Unreadable(const String& AFileName, const String& AWhy) {
+  throw Exception(Format("Language file %s cannot be read: %s", {AFileName, AWhy}));
+}
+
 }  // namespace
 
 String LoadResString(const String& AName, const String& ADefault) {
@@ -42,6 +89,7 @@ void SetLanguageTable(std::map<String, String> ATable) {
 }
 
 std::map<String, String> ParseLanguageText(const String& AText, const String& AFileName) {
+  CheckUtf8(AText, AFileName);
   std::map<String, String> table;
   size_t pos = AText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   int lineNo = 0;
@@ -78,11 +126,17 @@ std::map<String, String> ParseLanguageText(const String& AText, const String& AF
 }
 
 void LoadLanguageFile(const String& AFileName) {
+  // Read whole and checked before the table changes: a folder, a missing or
+  // an unreadable file fails here and the table in use stays.
+  std::error_code error;
+  const auto status = std::filesystem::status(AFileName, error);
+  if (error) Unreadable(AFileName, error.message());
+  if (std::filesystem::is_directory(status)) Unreadable(AFileName, "it is a folder");
   std::ifstream in(AFileName, std::ios::binary);
-  if (!in) throw Exception(Format("Language file %s cannot be read", {AFileName}));
+  if (!in) Unreadable(AFileName, std::strerror(errno));
   std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw Exception(Format("Language file %s cannot be read", {AFileName}));
+  if (in.peek() != std::char_traits<char>::eof() && !(text << in.rdbuf())) Unreadable(AFileName, "read error");
+  if (in.bad()) Unreadable(AFileName, "read error");
   SetLanguageTable(ParseLanguageText(text.str(), AFileName));
 }
 

@@ -37,11 +37,13 @@ String LoadResString(const String& AName, const String& ADefault);
 
 // Replaces the language table (an empty table: the base language).
 void SetLanguageTable(std::map<String, String> ATable);
-// Reads a language file and makes it the language table. An unreadable file
-// or a malformed line raises Exception naming the file and the line; the
-// current table then stays as it was.
+// Reads a language file whole, checks it and makes it the language table. A
+// missing or unreadable file or a folder raises Exception naming the file; text
+// that is not UTF-8 or a malformed line raises Exception naming the file and the
+// line. The current table then stays as it was.
 void LoadLanguageFile(const String& AFileName);
-// Parses the text of a language file (AFileName only names it in errors).
+// Parses the text of a language file (AFileName only names it in errors); the
+// whole text must be UTF-8.
 std::map<String, String> ParseLanguageText(const String& AText, const String& AFileName);
 
 }  // namespace mirvano

@@ -43,6 +43,14 @@ TEST(ResStrings, ParsesLanguageFiles) {
       {" =text", "Language file sv.lang, line 1: name missing"},
       {"A=x\\q", "Language file sv.lang, line 1: unknown escape \"\\q\""},
       {"A=x\\", "Language file sv.lang, line 1: \"\\\" at the end of the line"},
+      // Text that is not UTF-8: a lead byte without its continuation, a
+      // stray continuation byte, an overlong form, a surrogate, a UTF-16
+      // byte-order mark.
+      {"A=1\nB=G\xC3st\n", "Language file sv.lang, line 2: not UTF-8 text (byte C3)"},
+      {"A=1\r\n\r\nB=\x80\n", "Language file sv.lang, line 3: not UTF-8 text (byte 80)"},
+      {"A=\xC0\xAF", "Language file sv.lang, line 1: not UTF-8 text (byte C0)"},
+      {"A=\xED\xA0\x80", "Language file sv.lang, line 1: not UTF-8 text (byte ED)"},
+      {"\xFF\xFE" "A\0=\0", "Language file sv.lang, line 1: not UTF-8 text (byte FF)"},
   };
   for (const Case& c : bad) {
     try {
@@ -68,8 +76,23 @@ TEST(ResStrings, LoadLanguageFileKeepsTheTableOnFailure) {
   }
   EXPECT_THROW(LoadLanguageFile(path), Exception);
   EXPECT_EQ(LoadResString(kGreeting), "Hallo");
-  std::remove(path.c_str());
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "Test.Greeting=Hej\nTest.Other=\xE4\n";  // Latin-1, not UTF-8
+  }
   EXPECT_THROW(LoadLanguageFile(path), Exception);
+  EXPECT_EQ(LoadResString(kGreeting), "Hallo");
+  std::remove(path.c_str());
+  // A missing file and a folder fail naming the file.
+  for (const String& name : {path, String(testing::TempDir())}) {
+    try {
+      LoadLanguageFile(name);
+      ADD_FAILURE() << name;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message().rfind("Language file " + name + " cannot be read: ", 0), 0u) << e.Message();
+    }
+    EXPECT_EQ(LoadResString(kGreeting), "Hallo");
+  }
   SetLanguageTable({});
 }
 
