@@ -1,9 +1,12 @@
 // Test helpers of the export tests: a private working folder per test, the
-// pinned clock and locale, and reading files back as bytes.
+// pinned clock and locale, reading files back as bytes, and a file-size limit
+// that makes writes fail.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,6 +19,29 @@
 #include "platform/rtl/FormatSettings.h"
 
 namespace mirvano::testing {
+
+// Makes writes beyond `bytes` fail as a full disk does, until it goes out of
+// scope.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedSignal_);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*savedSignal_)(int) = SIG_DFL;
+};
 
 // Runs the test in a fresh folder of its own under the build folder (the
 // daily log goes to its "Logs"), with a pinned clock and locale.

@@ -69,29 +69,38 @@ std::uint32_t ReadUInt32(const std::uint8_t* record, std::size_t offset) {
 namespace {
 
 // Layout of the 730 bytes: a mark and the mode say that a file is open; the
-// handle; the bytes in the buffer; the name (ANSI when it converts exactly,
-// otherwise UTF-8, as the code page says); the buffer takes the rest.
+// write-error flag beside the mode, with the system's error code after the
+// name's length; the handle; the bytes in the buffer; the name (ANSI when it
+// converts exactly, otherwise UTF-8, as the code page says); the buffer takes
+// the rest.
 constexpr std::uint32_t kOpenMark = 0x5346544Du;  // "MTFS"
 constexpr std::uint8_t kModeClosed = 0;
 constexpr std::uint8_t kModeOutput = 1;
 constexpr std::uint16_t kCodePageUtf8 = 65001;
 constexpr std::size_t kMarkAt = 0;
 constexpr std::size_t kModeAt = 4;
+constexpr std::size_t kWriteErrorAt = 5;
 constexpr std::size_t kCodePageAt = 6;
 constexpr std::size_t kHandleAt = 8;
 constexpr std::size_t kUsedAt = 16;
 constexpr std::size_t kNameLengthAt = 18;
+constexpr std::size_t kErrorCodeAt = 20;
 constexpr std::size_t kNameAt = 24;
 // Longest name: a 255-character folder, a delimiter and a 66-character file
 // name in UTF-8 at up to two bytes a character, with room to spare.
 constexpr std::size_t kMaxName = 578;
 constexpr std::size_t kMinBuffer = 128;
 static_assert(kHandleAt + sizeof(THandle) <= kUsedAt);
+static_assert(kErrorCodeAt + sizeof(std::int32_t) <= kNameAt);
 static_assert(kNameAt + kMaxName + kMinBuffer <= kFileStateSize,
               "the file state must fit in the record's 730-byte area");
 
+// A daily file that the merge cannot read; the merge leaves it out.
+MIRVANO_DECLARE_EXCEPTION(EDailyFileReadError, EExportFileError);
+
+template <class E = EExportFileError>
 [[noreturn]] void RaiseFileError(const char* pattern, const String& name, int code) {
-  throw EExportFileError(Format(pattern, {name, SysErrorMessage(code)}));
+  throw E(Format(pattern, {name, SysErrorMessage(code)}));
 }
 
 }  // namespace
@@ -134,7 +143,8 @@ void TFileState::Rewrite(const String& name) {
   if (handle == kInvalidHandle) RaiseFileError("Cannot create file \"%s\". %s", name, LastOSError());
   Put<std::uint32_t>(area_, kMarkAt, kOpenMark);
   area_[kModeAt] = kModeOutput;
-  area_[kModeAt + 1] = 0;
+  area_[kWriteErrorAt] = 0;
+  Put<std::int32_t>(area_, kErrorCodeAt, 0);
   Put<std::uint16_t>(area_, kCodePageAt,
                      exact ? static_cast<std::uint16_t>(SystemAnsiCodePage()) : kCodePageUtf8);
   Put<THandle>(area_, kHandleAt, handle);
@@ -143,8 +153,21 @@ void TFileState::Rewrite(const String& name) {
   std::memcpy(area_ + kNameAt, stored.data(), stored.size());
 }
 
-void TFileState::Write(std::string_view bytes) {
+void TFileState::CheckWritable() const {
   if (!IsOpen()) throw EExportFileError("File not open");
+  if (area_[kWriteErrorAt] != 0)
+    RaiseFileError("An earlier write to file \"%s\" failed. %s", FileName(),
+                   Get<std::int32_t>(area_, kErrorCodeAt));
+}
+
+void TFileState::FailWrite(int code) {
+  area_[kWriteErrorAt] = 1;
+  Put<std::int32_t>(area_, kErrorCodeAt, code);
+  RaiseFileError("Cannot write to file \"%s\". %s", FileName(), code);
+}
+
+void TFileState::Write(std::string_view bytes) {
+  CheckWritable();
   const std::size_t capacity = BufferCapacity();
   std::uint8_t* buffer = area_ + kFileStateSize - capacity;
   std::size_t used = Get<std::uint16_t>(area_, kUsedAt);
@@ -167,17 +190,20 @@ void TFileState::WriteLine(std::string_view bytes) {
 }
 
 void TFileState::Flush() {
-  if (!IsOpen()) throw EExportFileError("File not open");
+  CheckWritable();
   const std::size_t used = Get<std::uint16_t>(area_, kUsedAt);
   if (used == 0) return;
   const std::size_t capacity = BufferCapacity();
-  // Bytes the system refused are dropped, so that a later write does not
-  // repeat what it may have taken in part.
+  // Bytes the system refused are dropped: the system may have taken part of
+  // them, and the error sticks, so nothing is written after the gap.
   Put<std::uint16_t>(area_, kUsedAt, 0);
-  if (!FileWriteAll(Get<THandle>(area_, kHandleAt), area_ + kFileStateSize - capacity, used)) {
-    const int code = LastOSError();
-    RaiseFileError("Cannot write to file \"%s\". %s", FileName(), code);
-  }
+  if (!FileWriteAll(Get<THandle>(area_, kHandleAt), area_ + kFileStateSize - capacity, used))
+    FailWrite(LastOSError());
+}
+
+void TFileState::Sync() {
+  Flush();
+  if (!FileSync(Get<THandle>(area_, kHandleAt))) FailWrite(LastOSError());
 }
 
 void TFileState::Close() {
@@ -201,13 +227,15 @@ void TFileState::Close() {
 
 namespace {
 
-// Reads a text file line by line; a line ends at CR, LF or CR LF.
+// Reads a text file line by line; a line ends at CR, LF or CR LF. Failures
+// raise EDailyFileReadError.
 class TLineReader {
  public:
   void Open(const String& name) {
     Close();
     handle_ = FileOpenRead(name);
-    if (handle_ == kInvalidHandle) RaiseFileError("Cannot open file \"%s\". %s", name, LastOSError());
+    if (handle_ == kInvalidHandle)
+      RaiseFileError<EDailyFileReadError>("Cannot open file \"%s\". %s", name, LastOSError());
     name_ = name;
     begin_ = end_ = 0;
     atEnd_ = false;
@@ -245,7 +273,7 @@ class TLineReader {
   bool Fill() {
     if (atEnd_) return false;
     const long n = FileRead(handle_, buffer_.data(), buffer_.size());
-    if (n < 0) RaiseFileError("Cannot read file \"%s\". %s", name_, LastOSError());
+    if (n < 0) RaiseFileError<EDailyFileReadError>("Cannot read file \"%s\". %s", name_, LastOSError());
     begin_ = 0;
     end_ = static_cast<std::size_t>(n);
     if (n == 0) atEnd_ = true;
@@ -416,12 +444,18 @@ long double RoundedAmount(Currency amount) {
   return DecimalRound(static_cast<long double>(amount.Raw()) / 10000.0L, 2);
 }
 
+String MonthlyTempFileName(const String& folder, TDateTime date) {
+  return MonthlyFileName(folder, date) + ".tmp";
+}
+
 bool MergeDailyBookkeepingFiles(std::uint8_t* record) {
   const String folder = FolderOf(record, BookKeepingVars::ExportFolder);
   const TDateTime date = ReadDate(record, BookKeepingVars::ExportDate);
   TFileState monthly(record + BookKeepingVars::BookKeepingFile);
   TLineReader& reader = MergeReader();
-  bool result = false;
+  String temp;
+  // Put before the failure's message once the monthly file is known.
+  String context;
   bool opened = false;
   try {
     const String mask = DailyFilesMask(date);
@@ -431,27 +465,50 @@ bool MergeDailyBookkeepingFiles(std::uint8_t* record) {
     std::sort(names.begin(), names.end());
     if (names.empty())
       throw EExportFileError(Format("No daily file matches \"%s\" in \"%s\"", {mask, folder}));
-    monthly.Rewrite(MonthlyFileName(folder, date));
+    const String target = MonthlyFileName(folder, date);
+    temp = MonthlyTempFileName(folder, date);
+    context = Format("Monthly file \"%s\" not written. ", {target});
+    // A temporary file that an unfinished earlier merge left is replaced.
+    RemoveFile(temp);
+    monthly.Rewrite(temp);
     opened = true;
+    bool complete = true;
     std::string line;
     for (const String& name : names) {
+      // Only reading is caught here: a failure to write ends the merge.
       try {
         reader.Open(folder + kDelim + name);
         while (reader.ReadLine(line)) monthly.WriteLine(line);
-        reader.Close();
-      } catch (const std::exception& e) {
-        reader.Close();
+      } catch (const EDailyFileReadError& e) {
+        complete = false;
         LogExportMessage("Error : Transfer error in file - \"" + name + "\" - " + e.what());
       }
+      reader.Close();
     }
-    result = true;
+    // The monthly file takes its name only once all of it is on the device.
+    monthly.Sync();
+    opened = false;
+    monthly.Close();
+    if (!RenameFile(temp, target)) {
+      const int code = LastOSError();
+      throw EExportFileError(
+          Format("Cannot rename file \"%s\" to \"%s\". %s", {temp, target, SysErrorMessage(code)}));
+    }
+    // A daily file left out makes the month incomplete.
+    return complete;
   } catch (const std::exception& e) {
-    LogExportMessage(kMergeText + String(e.what()));
+    reader.Close();
+    if (opened) {
+      try {
+        monthly.Close();
+      } catch (const std::exception&) {
+        // The failure that ended the merge is the one reported.
+      }
+    }
+    if (!temp.empty()) RemoveFile(temp);
+    LogExportMessage(kMergeText + context + e.what());
+    return false;
   }
-  // Only a monthly file that was opened is closed; its failure is the close
-  // routine's.
-  if (opened) monthly.Close();
-  return result;
 }
 
 // --- invoices ---------------------------------------------------------------------

@@ -96,24 +96,32 @@ inline constexpr std::size_t kFileStateSize = 730;
 // A failure of a file in a record's file state area or of the merge's reader.
 MIRVANO_DECLARE_EXCEPTION(EExportFileError, Exception);
 
-// A text file whose whole state (handle, buffer, name, code page) lives in the
-// 730 bytes of a record's file state area, so that each record can have a file
-// open of its own. The object is only a view: it may be made anew on every
-// call. Written text is taken as it is (ANSI bytes); lines end with CR LF.
+// A text file whose whole state (handle, buffer, name, code page, write
+// error) lives in the 730 bytes of a record's file state area, so that each
+// record can have a file open of its own. The object is only a view: it may
+// be made anew on every call. Written text is taken as it is (ANSI bytes);
+// lines end with CR LF.
+//
+// A write error sticks, as a stream's error state does: once the system has
+// refused bytes of the file, every later write, flush and close of it raises,
+// so that a file with a gap is never reported as written.
 class TFileState {
  public:
   explicit TFileState(std::uint8_t* area) : area_(area) {}
 
   bool IsOpen() const;
   // Creates `name` (UTF-8), replacing a file of that name, and opens it for
-  // writing. The area is taken over whatever it held before.
+  // writing, without a write error. The area is taken over whatever it held
+  // before.
   void Rewrite(const String& name);
   void Write(std::string_view bytes);
   void WriteLine(std::string_view bytes);
   // Hands the buffered bytes to the system.
   void Flush();
-  // Flushes and closes; raises when no file is open or when either step fails
-  // (the file is closed all the same).
+  // Flushes and has the system write the file through to its device.
+  void Sync();
+  // Flushes and closes; raises when no file is open, when an earlier write
+  // failed or when either step fails (the file is closed all the same).
   void Close();
   // The name of the open file, UTF-8.
   String FileName() const;
@@ -121,6 +129,11 @@ class TFileState {
   std::size_t BufferCapacity() const;
 
  private:
+  // Raises when no file is open or an earlier write failed.
+  void CheckWritable() const;
+  // Keeps the write error `code` in the area and raises it.
+  [[noreturn]] void FailWrite(int code);
+
   std::uint8_t* area_;
 };
 
@@ -144,9 +157,18 @@ String DailyFilesMask(TDateTime date);
 
 // The amount brought to two decimals, as a quotient in extended precision.
 long double RoundedAmount(Currency amount);
+// The name under which the merge writes the monthly file before it renames
+// it: in the same folder, matching neither the daily files' mask nor the
+// monthly file's name.
+String MonthlyTempFileName(const String& folder, TDateTime date);
 // Merges the month's daily files of the record's export folder and date into
-// the monthly file, in name order; answers true when every match was visited.
-// A failure of closing the monthly file raises.
+// the monthly file, in name order. The monthly file is written under its
+// temporary name and replaces an earlier monthly file only when all of it is
+// written; a failure to write it removes the temporary file, leaves an
+// earlier monthly file as it was, logs one line and answers false. A daily
+// file that cannot be read is logged and left out; the monthly file is
+// written from the others and the answer is false. Answers true when every
+// daily file was copied. The daily files are never changed.
 bool MergeDailyBookkeepingFiles(std::uint8_t* record);
 
 // --- invoices ---------------------------------------------------------------------

@@ -22,6 +22,7 @@ namespace mirvano {
 namespace {
 
 using testing::TExportFolderTest;
+using testing::TFileSizeLimit;
 using testing::TScriptedServer;
 
 // An invoice record as the host fills it.
@@ -473,7 +474,39 @@ TEST_F(InvoiceQueryTest, AWriteFailureAmongTheItemsEndsTheBlock) {
             std::string::npos)
       << LogLines()[1];
   EXPECT_EQ(ItemCalls().size(), 1u);
-  file.Close();
+  EXPECT_THROW(file.Close(), EExportFileError);  // the failed write sticks
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(InvoiceQueryTest, AFailedWriteSticksUntilTheClose) {
+  Server.On("Transactions", Items(5));
+  TInvoiceRecord r;
+  r.State(Host);
+  Open(r);
+  int written = 0;
+  {
+    TFileSizeLimit limit(1500);
+    for (; written < 10; ++written) {
+      r.Invoice(written + 1, written + 1, 0);
+      if (WriteInvoiceLine(r.vars) == 0) break;
+    }
+  }
+  ASSERT_LT(written, 10);
+  // The disk has room again; the file keeps failing.
+  r.Invoice(99, 99, 0);
+  EXPECT_EQ(WriteInvoiceLine(r.vars), 0);
+  EXPECT_EQ(WriteInvoiceFooter(nullptr), 1);
+  EXPECT_EQ(CloseInvoiceFile(r.vars), 0);
+  EXPECT_FALSE(TFileState(r.vars + InvoiceVars::InvoiceFile).IsOpen());
+  const auto log = LogLines();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_NE(log[0].find(" - Cannot write to file \"" + FileName() + "\". File too large"), std::string::npos) << log[0];
+  const std::string earlier = "An earlier write to file \"" + FileName() + "\" failed. File too large";
+  EXPECT_EQ(log[1], "- 23:59:07,57\tError \t: Cannot write MolnvardeTornsund Invoice Line. - " + earlier);
+  EXPECT_EQ(log[2], "- 23:59:07,57\tError \t: Cannot close MolnvardeTornsund Invoice Export File. - " + earlier);
+  const std::string bytes = FileBytes();
+  EXPECT_EQ(bytes.size(), 1500u);
+  EXPECT_EQ(bytes.find("Nota Nummer : 99"), std::string::npos);
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "export/ExportTesting_testutil.h"
 #include "export/FinancialExportCompDBX.h"
@@ -17,6 +16,7 @@ namespace mirvano {
 namespace {
 
 using testing::TExportFolderTest;
+using testing::TFileSizeLimit;
 
 constexpr char kSuffix[] = " Bookkeeping export from Mirvano to Molnvarde Tornsund.TXT";
 
@@ -54,9 +54,10 @@ struct TPostingCase {
 
 class BookKeeping : public TExportFolderTest {
  protected:
-  // Runs a whole day through the routines as the host calls them.
+  // Runs a whole day through the routines as the host calls them; the close
+  // answers `closeAnswer`.
   void ExportDay(TBookRecord& r, TDateTime date, const std::vector<TPostingCase>& postings,
-                 std::int64_t total) {
+                 std::int64_t total, std::uint8_t closeAnswer = 1) {
     r.Folder(Path("export"));
     r.Date(date);
     ASSERT_EQ(SetBookKeepingVars(&r.vars, 0), 1);
@@ -68,7 +69,7 @@ class BookKeeping : public TExportFolderTest {
     }
     r.Total(total);
     ASSERT_EQ(WriteBookKeepingFooter(&r.vars), 1);
-    ASSERT_EQ(CloseBookKeepingFile(r.vars), 1);
+    ASSERT_EQ(CloseBookKeepingFile(r.vars), closeAnswer);
   }
 
   std::string DailyFile(const std::string& day) { return Path("export/" + day + kSuffix); }
@@ -219,11 +220,14 @@ TEST_F(BookKeeping, MonthEndMergesTheDailyFilesInDayOrder) {
   ExportDay(r, EncodeDate(2014, 11, 29), {{"12101", "3011600", "Dag 29", 10000}}, 10000);
   EXPECT_EQ(ReadBytes(Path("export/201411.TXT")), "stale monthly file\r\n");  // no merge on the 29th
   ExportDay(r, EncodeDate(2014, 11, 3), {{"12101", "3011600", "Dag 3", 20000}}, 20100);
+  // What a merge that did not finish left behind is no hindrance.
+  WriteBytes(Path("export/201411.TXT.tmp"), "unfinished\r\n");
   ExportDay(r, EncodeDate(2014, 11, 30), {{"12101", "3011600", "Dag 30", 30000}}, 30000);
   const std::string monthly = ReadBytes(Path("export/201411.TXT"));
   ExpectGolden(monthly, "monthly_201411.TXT");
   EXPECT_EQ(Lines(monthly).front(), "A20141103");
   EXPECT_TRUE(FileExists(DailyFile("20141130")));  // daily files stay
+  EXPECT_FALSE(FileExists(Path("export/201411.TXT.tmp")));
 
   // A second merge on the same day writes the monthly file anew, the same.
   ExportDay(r, EncodeDate(2014, 11, 30), {{"12101", "3011600", "Dag 30", 30000}}, 30000);
@@ -231,11 +235,13 @@ TEST_F(BookKeeping, MonthEndMergesTheDailyFilesInDayOrder) {
   EXPECT_TRUE(LogLines().empty());
 }
 
-TEST_F(BookKeeping, UnreadableDailyFileIsLoggedAndTheMergeGoesOn) {
+TEST_F(BookKeeping, UnreadableDailyFileIsLoggedTheOthersMergedAndTheCloseFails) {
   ForceDirectories(Path("export/20141101" + std::string(kSuffix)));  // a folder matching the mask
   TBookRecord r;
-  ExportDay(r, EncodeDate(2014, 11, 30), {{"12101", "3011600", "Dag 30", 30000}}, 30000);
-  EXPECT_EQ(Lines(ReadBytes(Path("export/201411.TXT"))).size(), 2u);
+  // A month with a day missing is no success.
+  ExportDay(r, EncodeDate(2014, 11, 30), {{"12101", "3011600", "Dag 30", 30000}}, 30000, 0);
+  EXPECT_EQ(ReadBytes(Path("export/201411.TXT")), ReadBytes(DailyFile("20141130")));
+  EXPECT_FALSE(FileExists(Path("export/201411.TXT.tmp")));
   const auto log = LogLines();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].rfind("- 23:59:07,57\tError \t: Transfer error in file - \"20141101" +
@@ -317,48 +323,106 @@ TEST_F(BookKeeping, NilRecordsFailWithOneLogLine) {
   EXPECT_EQ(LogLines().size(), 6u);
 }
 
-// Makes writes beyond `bytes` fail as a full disk does.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
-TEST_F(BookKeeping, FailedWriteIsReportedAndEarlierLinesStay) {
+TEST_F(BookKeeping, FailedWriteSticksUntilTheCloseAndEarlierLinesStay) {
   TBookRecord r;
   r.Folder(Path("export"));
   r.Date(EncodeDate(2014, 11, 15));
   ASSERT_EQ(OpenBookKeepingFile(r.vars), 1);
-  int failures = 0;
+  int written = 0;
   {
     TFileSizeLimit limit(2000);
-    // Few enough lines that the log's own lines stay below the limit.
-    for (int i = 0; i < 40; ++i) {
-      r.Posting("12101", "3011600", "Rad " + std::to_string(i), 10000);
-      failures += WriteBookKeepingLine(r.vars) == 0;
+    for (; written < 40; ++written) {
+      r.Posting("12101", "3011600", "Rad " + std::to_string(written), 10000);
+      if (WriteBookKeepingLine(r.vars) == 0) break;
     }
-    EXPECT_EQ(CloseBookKeepingFile(r.vars), 0);
   }
-  EXPECT_GT(failures, 0);
+  ASSERT_LT(written, 40);
+  // The disk has room again; the lines lost with the failed write would leave
+  // a gap, so the file keeps failing.
+  r.Posting("12101", "3011600", "Efter", 10000);
+  EXPECT_EQ(WriteBookKeepingLine(r.vars), 0);
+  r.Total(0);
+  EXPECT_EQ(WriteBookKeepingFooter(&r.vars), 0);
+  EXPECT_EQ(CloseBookKeepingFile(r.vars), 0);
+  EXPECT_FALSE(TFileState(r.vars + BookKeepingVars::BookKeepingFile).IsOpen());
+  const std::string name = DailyFile("20141115");
   const auto log = LogLines();
-  ASSERT_EQ(log.size(), static_cast<size_t>(failures) + 1);
-  EXPECT_EQ(log[0].rfind("- 23:59:07,57\tError \t: Cannot write MolnvardeTornsund Line. - Cannot write to file", 0), 0u);
-  EXPECT_NE(log[0].find("File too large"), std::string::npos) << log[0];
-  EXPECT_EQ(log.back().rfind("- 23:59:07,57\tError \t: Cannot close MolnvardeTornsund Bookkeeping Export File. - ", 0), 0u);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0], "- 23:59:07,57\tError \t: Cannot write MolnvardeTornsund Line. - Cannot write to file \"" + name +
+                        "\". File too large");
+  const std::string earlier = "An earlier write to file \"" + name + "\" failed. File too large";
+  EXPECT_EQ(log[1], "- 23:59:07,57\tError \t: Cannot write MolnvardeTornsund Line. - " + earlier);
+  EXPECT_EQ(log[2], "- 23:59:07,57\tError \t: Cannot write MolnvardeTornsund Footer. - " + earlier);
+  EXPECT_EQ(log[3], "- 23:59:07,57\tError \t: Cannot close MolnvardeTornsund Bookkeeping Export File. - " + earlier);
   // What was written before the failure is there, whole lines first.
-  const std::string bytes = ReadBytes(DailyFile("20141115"));
+  const std::string bytes = ReadBytes(name);
   EXPECT_EQ(bytes.size(), 2000u);
   EXPECT_EQ(bytes.substr(0, 73), Line("121013011", Pad("Rad 0", 30), "000000000000100", '+', "600") + "\r\n");
-  EXPECT_EQ(CloseBookKeepingFile(r.vars), 0);  // closed already
+  EXPECT_EQ(bytes.find("Efter"), std::string::npos);
+  // The area is closed: a new day opens and writes as usual.
+  EXPECT_EQ(CloseBookKeepingFile(r.vars), 0);
+  r.Date(EncodeDate(2014, 11, 16));
+  ASSERT_EQ(OpenBookKeepingFile(r.vars), 1);
+  ASSERT_EQ(WriteBookKeepingHeader(r.vars), 1);
+  ASSERT_EQ(CloseBookKeepingFile(r.vars), 1);
+  EXPECT_EQ(ReadBytes(DailyFile("20141116")), "A20141116\r\n");
+}
+
+TEST_F(BookKeeping, MonthlyFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
+  struct Case {
+    const char* what;
+    const char* earlierMonthly;  // null: none
+    rlim_t limit;
+  } cases[] = {
+      {"earlier monthly file, a flush during the copy fails", "earlier monthly file\r\n", 3000},
+      {"no monthly file yet, a flush during the copy fails", nullptr, 3000},
+      {"earlier monthly file, only the last bytes fail", "earlier monthly file\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ForceDirectories(Path("export"));
+    // Days 1 to 5 with 20 posting lines each: 1,471 bytes a day.
+    std::map<std::string, std::string> before;
+    for (int day = 1; day <= 5; ++day) {
+      const std::string date = "2014110" + std::to_string(day);
+      std::string bytes = "A" + date + "\r\n";
+      for (int i = 0; i < 20; ++i)
+        bytes += Line("121013011", Pad("Dag " + std::to_string(day), 30), "000000000000100", '+', "600") + "\r\n";
+      WriteBytes(DailyFile(date), bytes);
+      before[DailyFile(date)] = bytes;
+    }
+    if (c.earlierMonthly != nullptr) WriteBytes(Path("export/201411.TXT"), c.earlierMonthly);
+    TBookRecord r;
+    {
+      // Without a limit of its own, the case lets the copy fail 10 bytes
+      // before its end: the day's file of 84 bytes makes it 7,439.
+      TFileSizeLimit limit(c.limit != 0 ? c.limit : 5 * 1471 + 84 - 10);
+      ExportDay(r, EncodeDate(2014, 11, 30), {{"12101", "3011600", "Dag 30", 10000}}, 10000, 0);
+    }
+    before[DailyFile("20141130")] = "A20141130\r\n" + Line("121013011", Pad("Dag 30", 30), "000000000000100", '+', "600") + "\r\n";
+    if (c.earlierMonthly != nullptr) before[Path("export/201411.TXT")] = c.earlierMonthly;
+    // Every file is as it was, byte for byte, and nothing else is there.
+    std::vector<std::string> names = FindFiles(Path("export"), "*");
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    for (const auto& [path, bytes] : before) {
+      expected.push_back(path.substr(Path("export/").size()));
+      EXPECT_EQ(ReadBytes(path), bytes) << path;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    const auto log = LogLines();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "- 23:59:07,57\tError \t: Cannot transfer Bookkeeping Export daily files into a monthly file. "
+                      "MolnvardeTornsund. - Monthly file \"" + Path("export/201411.TXT") +
+                      "\" not written. Cannot write to file \"" + Path("export/201411.TXT.tmp") +
+                      "\". File too large");
+    // With room again, the next merge writes the whole month.
+    ExportDay(r, EncodeDate(2014, 11, 30), {{"12101", "3011600", "Dag 30", 10000}}, 10000);
+    EXPECT_EQ(ReadBytes(Path("export/201411.TXT")).size(), 5u * 1471 + 84);
+  }
 }
 
 TEST_F(BookKeeping, TwoRecordsWriteTheirOwnFilesAtOnce) {

@@ -104,7 +104,8 @@ bool FileExists(const std::string& name) {
 bool RemoveFile(const std::string& name) { return DeleteFileW(Wide(name).c_str()) != 0; }
 
 bool RenameFile(const std::string& oldName, const std::string& newName) {
-  return MoveFileW(Wide(oldName).c_str(), Wide(newName).c_str()) != 0;
+  return MoveFileExW(Wide(oldName).c_str(), Wide(newName).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 static bool MakeDir(const std::string& dir) {
@@ -172,6 +173,8 @@ long FileRead(THandle handle, void* data, std::size_t size) {
   if (!ReadFile(ToHandle(handle), data, static_cast<DWORD>(size), &read, nullptr)) return -1;
   return static_cast<long>(read);
 }
+
+bool FileSync(THandle handle) { return FlushFileBuffers(ToHandle(handle)) != 0; }
 
 bool FileClose(THandle handle) { return CloseHandle(ToHandle(handle)) != 0; }
 
@@ -270,6 +273,8 @@ long FileRead(THandle handle, void* data, std::size_t size) {
     return static_cast<long>(n);
   }
 }
+
+bool FileSync(THandle handle) { return fsync(static_cast<int>(handle)) == 0; }
 
 bool FileClose(THandle handle) { return close(static_cast<int>(handle)) == 0; }
 

@@ -27,6 +27,8 @@ bool ForceDirectories(const std::string& dir);
 // True when `name` exists and is not a folder.
 bool FileExists(const std::string& name);
 bool RemoveFile(const std::string& name);
+// Gives `oldName` the name `newName`, replacing a file of that name in one
+// step: a reader of `newName` finds either the old file or the new one.
 bool RenameFile(const std::string& oldName, const std::string& newName);
 
 // True when `name` matches `mask`: "?" any one character, "*" any run of
@@ -50,6 +52,8 @@ THandle FileOpenAppend(const std::string& name);
 bool FileWriteAll(THandle handle, const void* data, std::size_t size);
 // Reads up to `size` bytes; the count read, 0 at the end, -1 on failure.
 long FileRead(THandle handle, void* data, std::size_t size);
+// Has the system write the file's bytes through to its device.
+bool FileSync(THandle handle);
 bool FileClose(THandle handle);
 
 // The operating system's code of the last failure on this thread.

@@ -49,6 +49,14 @@ TEST(FileSystem, FoldersFilesAndSearch) {
   EXPECT_TRUE(FileExists(root + "/a/y.TXT"));
   EXPECT_FALSE(FileExists(root + "/a/b"));
   EXPECT_TRUE(RenameFile(root + "/a/y.TXT", root + "/a/z.TXT"));
+  // A rename replaces a file of the new name.
+  std::ofstream(root + "/a/x1.TXT") << "new";
+  EXPECT_TRUE(RenameFile(root + "/a/x1.TXT", root + "/a/z.TXT"));
+  EXPECT_FALSE(FileExists(root + "/a/x1.TXT"));
+  std::ifstream replaced(root + "/a/z.TXT");
+  std::string content;
+  std::getline(replaced, content);
+  EXPECT_EQ(content, "new");
   EXPECT_TRUE(RemoveFile(root + "/a/z.TXT"));
   EXPECT_FALSE(RemoveFile(root + "/a/z.TXT"));
   EXPECT_FALSE(SysErrorMessage(LastOSError()).empty());
