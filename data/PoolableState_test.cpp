@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "data/DbAdaptDBX.h"
 #include "foundation/FileLog.h"
 #include "foundation/MirvanoBroadcaster.h"
 #include "foundation/SystemTL.h"
@@ -283,6 +288,83 @@ TEST_F(StatePoolTest, ReturningAStateInATransactionFails) {
   EXPECT_TRUE(a->PoolStateItem()->PoolMeta()->InUse());
   TXState::Drop(a, false);
   EXPECT_FALSE(a->PoolStateItem()->PoolMeta()->InUse());
+}
+
+int CountRows(TXState* AState) {
+  TBaseQuery q(nullptr, AState);
+  q.SQL().Add("SELECT COUNT(*) FROM T");
+  q.Open();
+  return q.Fields(0).AsInteger();
+}
+
+// Read-then-write transactions on named states, as a settings write makes
+// them, from eight threads while another state holds the write lock for a
+// moment: each write waits for the lock, within the states' lock time-out of
+// 2,000 ms, and none fails.
+TEST_F(StatePoolTest, ReadThenWriteTransactionsWaitForAWriterWithinTheTimeOut) {
+  UseDatabase("hotel.db");
+  Observer.reset();  // the new states are announced on the threads
+  TXState* holder = TXState::Get("Holder", nullptr, true);
+  holder->Execute("INSERT INTO T (N) VALUES (-1)");  // the write lock, until the commit
+  constexpr int Threads = 8, Each = 10;
+  std::atomic<int> failures{0};
+  std::mutex firstGate;
+  String first;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < Threads; ++t)
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < Each; ++i) {
+        TXState* state = nullptr;
+        try {
+          state = TXState::Get("Writer" + IntToStr(t), nullptr, true);
+          const int seen = CountRows(state);
+          state->Execute("INSERT INTO T (N) VALUES (" + IntToStr(seen) + ")");
+          TXState::Drop(state, true);
+        } catch (const std::exception& e) {
+          if (failures++ == 0) {
+            const std::lock_guard<std::mutex> gate(firstGate);
+            first = e.what();
+          }
+          if (state != nullptr) TXState::Drop(state, false);
+        }
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  TXState::Drop(holder, true);
+  for (std::thread& w : workers) w.join();
+  EXPECT_EQ(failures.load(), 0) << first;
+  EXPECT_EQ(CountRows(TXState::GetDefaultState()), 1 + Threads * Each);
+}
+
+// A lock held past a state's time-out fails the waiting write after about
+// the time-out with the server's text; its transaction stays open and writes
+// once the lock is free. A reserved state here, with a short time-out.
+TEST_F(StatePoolTest, WriteWaitingPastTheLockTimeOutFailsAndItsTransactionStaysOpen) {
+  UseDatabase("hotel.db");
+  TXState* holder = TXState::Get("Holder", nullptr, true);
+  holder->Execute("INSERT INTO T (N) VALUES (1)");
+  TXState* writer = TXState::Get("Writer", nullptr, true, true);
+  writer->SetLockTimeOut(300);
+  EXPECT_EQ(CountRows(writer), 0);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    writer->Execute("INSERT INTO T (N) VALUES (2)");
+    ADD_FAILURE() << "the write did not wait for the lock";
+  } catch (const TDbxError& e) {
+    EXPECT_EQ(e.Message(), "Lock request time out period exceeded.");
+    EXPECT_EQ(e.NativeError(), 1222);
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  // About the time-out: at least most of it, far from a multiple of it.
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_LT(waited, std::chrono::milliseconds(1500));
+  EXPECT_EQ(writer->TransactionCount(), 1);
+
+  TXState::Drop(holder, true);
+  writer->Execute("INSERT INTO T (N) VALUES (2)");
+  writer->SetLockTimeOut(DefaultLockTimeOut);
+  TXState::Drop(writer, true);
+  EXPECT_EQ(CountRows(TXState::GetDefaultState()), 2);
 }
 
 TEST_F(StatePoolTest, DestroyedPoolIsAnnounced) {

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <list>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/dbx/SqlServerDialect.h"
@@ -166,7 +167,7 @@ class TEmbeddedStatementImpl : public IDbxStatement {
 class TEmbeddedConnection : public IDbxConnection {
  public:
   TEmbeddedConnection(sqlite3* db) : FDb(db), FSpid(gNextSpid++) {
-    sqlite3_busy_timeout(FDb, INT_MAX);
+    sqlite3_busy_handler(FDb, &TEmbeddedConnection::OnBusy, this);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA foreign_keys=ON");
     RegisterFunctions();
@@ -185,40 +186,58 @@ class TEmbeddedConnection : public IDbxConnection {
 
   TEmbeddedCacheStats CacheStats() const { return FCache->Stats(); }
 
-  // The database locks as a whole, not by rows. A statement with an update
-  // lock hint inside a transaction that has not touched the database yet
-  // makes that transaction take the write lock now, waiting for another
-  // writer up to the lock time-out as the server waits for a row lock: a
-  // second transaction's locked read then waits until this one ends and
-  // reads what it wrote. (The transaction is begun anew as an immediate one;
-  // it holds nothing yet, so nothing is lost.) A transaction that has read
-  // or made a savepoint already keeps its snapshot and takes the write lock
-  // at its first write.
-  void HoldWriteLock() {
-    if (!InTransaction() || FSavepointMade || sqlite3_txn_state(FDb, nullptr) != SQLITE_TXN_NONE) return;
-    Exec("COMMIT");
-    if (sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      const int rc = sqlite3_extended_errcode(FDb);
-      sqlite3_exec(FDb, "BEGIN", nullptr, nullptr, nullptr);  // the caller's transaction stays open
-      Fail(rc);
-    }
+  // Locks. SQLite locks the whole file for writing, and a transaction reads
+  // the snapshot taken at its first read. A transaction that has read cannot
+  // take the write lock later while another connection holds it: SQLite
+  // answers at once, without waiting, and for good once the other one has
+  // committed (the snapshot is then out of date). So when a transaction that
+  // has written nothing yet needs the write lock, it is begun anew as BEGIN
+  // IMMEDIATE, which waits for another writer up to the lock time-out as the
+  // server waits for a row lock; its savepoints (nothing written follows
+  // them) are made again, and only its snapshot is lost. It needs the lock:
+  //  - at READ UNCOMMITTED and READ COMMITTED (the system's states run at
+  //    READ UNCOMMITTED), at its first statement that writes or carries an
+  //    update lock hint. At these levels each statement on the server reads
+  //    the latest committed rows, so a new snapshot reads what the server
+  //    would. A transaction that only reads never holds back a writer, and two
+  //    transactions open at once (two named states on one thread) wait for
+  //    each other only while one of them holds written rows.
+  //  - at REPEATABLE READ, SERIALIZABLE and SNAPSHOT, at its first statement,
+  //    reads included: what it has read must stay as it read it until it ends
+  //    (the server's shared locks hold back the writers of those rows), so its
+  //    snapshot may never be replaced; holding the write lock from the first
+  //    statement keeps the snapshot current by holding back every writer.
+  // A first statement that writes, at any level, takes the lock by itself
+  // and waits as any write does. Readers outside a transaction never wait.
+  void TakeWriteLockFor(sqlite3_stmt* stmt, bool updateLock) {
+    const bool holdNow = updateLock || FStrictIsolation;
+    if (!holdNow && sqlite3_stmt_readonly(stmt)) return;
+    if (!InTransaction()) return;
+    const int state = sqlite3_txn_state(FDb, nullptr);
+    if (state == SQLITE_TXN_WRITE || (state == SQLITE_TXN_NONE && !holdNow)) return;
+    Exec("COMMIT");  // nothing written: this ends the snapshot and the savepoints
+    const int rc = sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const int code = rc == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(FDb);
+    if (rc != SQLITE_OK) Exec("BEGIN");  // the caller's transaction stays open
+    for (size_t i = 0; i < FSavepoints.size(); ++i) Exec("SAVEPOINT " + SavepointName(i));
+    if (rc != SQLITE_OK) Fail(code);
   }
 
-  void StartTransaction(TDbxIsolation) override {
+  void StartTransaction(TDbxIsolation isolation) override {
     if (InTransaction()) throw TDbxError("A transaction is already active on this connection", "25000", 0);
-    Exec("BEGIN");
-    FTranCount = 1;
-    FSavepointMade = false;
+    // The level stays the session's, as the server's driver sets it.
+    SetIsolation(IsolationName(isolation));
+    Begin("");
   }
   void Commit() override {
     if (!InTransaction()) NoTransaction("COMMIT TRANSACTION");
     Exec("COMMIT");
-    FTranCount = 0;
+    Ended();
   }
   void Rollback() override {
     if (!InTransaction()) NoTransaction("ROLLBACK TRANSACTION");
     Exec("ROLLBACK");
-    FTranCount = 0;
+    Ended();
   }
   bool InTransaction() const override { return sqlite3_get_autocommit(FDb) == 0; }
 
@@ -228,48 +247,40 @@ class TEmbeddedConnection : public IDbxConnection {
   void RunControl(const TEmbeddedStatement& s) {
     switch (s.Kind) {
       case TEmbeddedStatement::skNoOp: break;
-      case TEmbeddedStatement::skIsolation:
-        FIsolation = s.Option;
-        Exec(s.Option == "READ UNCOMMITTED" ? "PRAGMA read_uncommitted=1" : "PRAGMA read_uncommitted=0");
-        break;
+      case TEmbeddedStatement::skIsolation: SetIsolation(s.Option); break;
       case TEmbeddedStatement::skLockTimeout:
         FLockTimeout = s.Value;
-        sqlite3_busy_timeout(FDb, s.Value < 0 ? INT_MAX : static_cast<int>(s.Value));
         break;
       case TEmbeddedStatement::skBeginTran:
-        if (InTransaction()) {
+        // Only the outermost BEGIN names the transaction.
+        if (InTransaction())
           ++FTranCount;
-        } else {
-          Exec("BEGIN");
-          FTranCount = 1;
-          FSavepointMade = false;
-        }
+        else
+          Begin(s.Name);
         break;
-      case TEmbeddedStatement::skCommitTran:
+      case TEmbeddedStatement::skCommitTran:  // a name is ignored, as on the server
         if (!InTransaction()) NoTransaction("COMMIT TRANSACTION");
         if (TranCount() > 1) {
           --FTranCount;
         } else {
           Exec("COMMIT");
-          FTranCount = 0;
+          Ended();
         }
         break;
       case TEmbeddedStatement::skRollbackTran:
         if (!InTransaction()) NoTransaction("ROLLBACK TRANSACTION");
         Exec("ROLLBACK");
-        FTranCount = 0;
+        Ended();
         break;
       case TEmbeddedStatement::skSavepoint:
         if (!InTransaction())
           throw TDbxError("Cannot issue SAVE TRANSACTION when there is no active transaction.", "25000", 628);
-        Exec("SAVEPOINT \"" + Quote(s.Name) + "\"");
-        FSavepointMade = true;
+        Exec("SAVEPOINT " + SavepointName(FSavepoints.size()));
+        FSavepoints.push_back(s.Name);
         break;
       case TEmbeddedStatement::skRollbackTo:
-        if (!InTransaction())
-          throw TDbxError("Cannot roll back " + s.Name + ". No transaction or savepoint of that name was found.", "25000",
-                          6401);
-        Exec("ROLLBACK TO SAVEPOINT \"" + Quote(s.Name) + "\"");
+        if (!InTransaction()) NoTransaction("ROLLBACK TRANSACTION");
+        RollbackTo(s.Name);
         break;
       case TEmbeddedStatement::skSql: break;
     }
@@ -424,6 +435,78 @@ class TEmbeddedConnection : public IDbxConnection {
     return compiled;
   }
 
+  // The lock wait: SQLite calls this while another connection holds the
+  // lock that a statement needs (ACount is 0 at the first call of a wait);
+  // answering 1 tries again. The wait ends after the lock time-out (never
+  // when it is -1, at once when it is 0). It looks again every few
+  // milliseconds: a waiter that slept long would find the lock taken again
+  // by writers that came after it, where the server hands a released lock to
+  // the waiters in turn.
+  static int OnBusy(void* ASelf, int ACount) {
+    auto* self = static_cast<TEmbeddedConnection*>(ASelf);
+    const auto now = std::chrono::steady_clock::now();
+    if (ACount == 0) self->FBusySince = now;
+    auto pause = std::chrono::milliseconds(ACount < 3 ? 1 << ACount : 5);
+    if (self->FLockTimeout >= 0) {
+      const auto left = self->FBusySince + std::chrono::milliseconds(self->FLockTimeout) - now;
+      if (left <= decltype(left)::zero()) return 0;
+      if (left < pause) pause = std::chrono::duration_cast<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1);
+    }
+    std::this_thread::sleep_for(pause);
+    return 1;
+  }
+
+  // Transactions. The server's savepoints are SQLite's savepoints named by
+  // their position, so that their own names compare as the server compares
+  // them (with case) and a name may occur twice.
+  static std::string SavepointName(size_t position) { return "mirvano_save" + std::to_string(position); }
+
+  void Begin(const std::string& name) {
+    Exec("BEGIN");
+    FTranCount = 1;
+    FTranName = name;
+    FSavepoints.clear();
+  }
+  void Ended() {
+    FTranCount = 0;
+    FTranName.clear();
+    FSavepoints.clear();
+  }
+
+  // ROLLBACK TRANSACTION name: to the latest savepoint of that name, else the
+  // whole transaction when the outermost BEGIN gave it that name; any other
+  // name (a nested BEGIN's among them) fails and leaves the transaction as it
+  // was. Names compare with case, as on the server.
+  void RollbackTo(const std::string& name) {
+    for (size_t i = FSavepoints.size(); i-- > 0;)
+      if (FSavepoints[i] == name) {
+        Exec("ROLLBACK TO SAVEPOINT " + SavepointName(i));
+        FSavepoints.resize(i + 1);
+        return;
+      }
+    if (FTranName.empty() || name != FTranName)
+      throw TDbxError("Cannot roll back " + name + ". No transaction or savepoint of that name was found.", "25000",
+                      6401);
+    Exec("ROLLBACK");
+    Ended();
+  }
+
+  static std::string IsolationName(TDbxIsolation isolation) {
+    switch (isolation) {
+      case TDbxIsolation::DirtyRead: return "READ UNCOMMITTED";
+      case TDbxIsolation::ReadCommitted: break;
+      case TDbxIsolation::RepeatableRead: return "REPEATABLE READ";
+      case TDbxIsolation::Serializable: return "SERIALIZABLE";
+    }
+    return "READ COMMITTED";
+  }
+  void SetIsolation(const std::string& level) {
+    if (level == FIsolation) return;
+    Exec(level == "READ UNCOMMITTED" ? "PRAGMA read_uncommitted=1" : "PRAGMA read_uncommitted=0");
+    FIsolation = level;
+    FStrictIsolation = level == "REPEATABLE READ" || level == "SERIALIZABLE" || level == "SNAPSHOT";
+  }
+
   static std::string Quote(const std::string& name) {
     std::string out;
     for (char c : name) {
@@ -460,7 +543,8 @@ class TEmbeddedConnection : public IDbxConnection {
   }
 
   [[noreturn]] static void NoTransaction(const std::string& what) {
-    throw TDbxError("The " + what + " request has no corresponding BEGIN TRANSACTION.", "25000", 3902);
+    throw TDbxError("The " + what + " request has no corresponding BEGIN TRANSACTION.", "25000",
+                    what == "COMMIT TRANSACTION" ? 3902 : 3903);
   }
 
   void Exec(const std::string& sql) {
@@ -594,16 +678,19 @@ class TEmbeddedConnection : public IDbxConnection {
   int64_t FInsertedRowid = 0;
   int64_t FRowCount = 0;
   long FLockTimeout = -1;
+  std::chrono::steady_clock::time_point FBusySince;  // the start of the current lock wait
   std::string FIsolation = "READ COMMITTED";
-  // A savepoint was made since the transaction began.
-  bool FSavepointMade = false;
+  // REPEATABLE READ, SERIALIZABLE or SNAPSHOT (see TakeWriteLockFor).
+  bool FStrictIsolation = false;
+  std::string FTranName;                 // the outermost BEGIN's name
+  std::vector<std::string> FSavepoints;  // the transaction's savepoints, oldest first
   std::shared_ptr<TStatementCache> FCache = std::make_shared<TStatementCache>();
 };
 
 TDbxResult TEmbeddedStatementImpl::Execute(const std::vector<TDbxValue>& params) {
   const TEmbeddedStatement& statement = FCompiled.Statement;
   if (statement.Kind == TEmbeddedStatement::skSql) {
-    if (statement.UpdateLock) FOwner.HoldWriteLock();
+    FOwner.TakeWriteLockFor(FCompiled.Stmt, statement.UpdateLock);
     return FOwner.RunSql(FCompiled.Stmt, params);
   }
   TDbxResult result;

@@ -2,9 +2,12 @@
 // statements the system sends, through the translation of SqlServerDialect.
 //
 // Session state kept per connection, as the server keeps it: the transaction
-// count, the isolation level, the lock time-out (busy waits of the file
-// lock; a time-out answers the server's "Lock request time out period
-// exceeded."), the process id, the last identity and the last row count.
+// count, the outermost transaction's name and its savepoints, the isolation
+// level, the lock time-out (how long a statement waits for the file's write
+// lock, which a writing transaction holds until it ends; a transaction that
+// has read takes it at its first write and waits too; a time-out answers the
+// server's "Lock request time out period exceeded."), the process id, the
+// last identity and the last row count.
 //
 // Each connection keeps its last 32 compiled statements by statement text, so
 // a statement prepared again (a query made anew for each record) is neither

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/dbx/DbxTestFolder_testutil.h"
@@ -194,6 +195,181 @@ TEST_F(EmbeddedEngineTest, TransactionsAndSavepoints) {
   TDBXTransaction* none = nullptr;
   EXPECT_THROW(c->CommitFreeAndNil(none), TDbxError);
   EXPECT_THROW(c->Execute("SAVE TRANSACTION x"), TDbxError);
+}
+
+// ROLLBACK TRANSACTION <name>, as the server answers it: the outermost
+// BEGIN's name rolls everything back, a savepoint's name (the latest of that
+// name) rolls back to it, any other name (a nested BEGIN's, another case)
+// fails and leaves the transaction as it was.
+TEST_F(EmbeddedEngineTest, RollbackByName) {
+  const std::string noName = ". No transaction or savepoint of that name was found.";
+  const std::string noBegin = "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.";
+  const struct {
+    std::vector<std::string> Steps;  // "+x" inserts a customer named x
+    std::string Rollback;
+    std::string Error;  // "" when the rollback succeeds
+    int Native;
+    int TranCount;     // afterwards
+    std::string Rows;  // the inserted customers seen afterwards
+  } cases[] = {
+      {{"BEGIN TRANSACTION T1", "+x"}, "ROLLBACK TRANSACTION T1", "", 0, 0, ""},
+      {{"BEGIN TRAN T1", "+x", "BEGIN TRAN T2", "+y", "SAVE TRAN S1", "+z"}, "ROLLBACK TRAN T1", "", 0, 0, ""},
+      {{"BEGIN TRAN T1", "+x", "BEGIN TRAN T2", "+y"}, "ROLLBACK TRAN T2", "Cannot roll back T2" + noName, 6401, 2,
+       "xy"},
+      {{"BEGIN TRAN T1", "+x", "SAVE TRAN S1", "+y"}, "ROLLBACK TRAN S1", "", 0, 1, "x"},
+      {{"BEGIN TRAN T1", "+x", "SAVE TRAN S1", "+y"}, "ROLLBACK TRAN S2", "Cannot roll back S2" + noName, 6401, 1,
+       "xy"},
+      {{"BEGIN TRAN T1", "+x"}, "ROLLBACK TRAN t1", "Cannot roll back t1" + noName, 6401, 1, "x"},
+      {{"BEGIN TRAN", "SAVE TRAN Sp", "+x"}, "ROLLBACK TRAN SP", "Cannot roll back SP" + noName, 6401, 1, "x"},
+      {{"BEGIN TRAN", "+x"}, "ROLLBACK TRAN T1", "Cannot roll back T1" + noName, 6401, 1, "x"},
+      {{"BEGIN TRAN", "SAVE TRAN S", "+x", "SAVE TRAN S", "+y"}, "ROLLBACK TRAN S", "", 0, 1, "x"},
+      {{"BEGIN TRAN", "SAVE TRAN A", "+x", "SAVE TRAN B", "ROLLBACK TRAN A"}, "ROLLBACK TRAN B",
+       "Cannot roll back B" + noName, 6401, 1, ""},
+      {{"BEGIN TRAN T1", "+x", "SAVE TRAN T1", "+y"}, "ROLLBACK TRAN T1", "", 0, 1, "x"},
+      {{"BEGIN TRAN T1", "COMMIT TRAN T1", "BEGIN TRAN", "+x"}, "ROLLBACK TRAN T1", "Cannot roll back T1" + noName,
+       6401, 1, "x"},
+      {{"BEGIN TRAN T1", "+x", "BEGIN TRAN", "COMMIT TRAN Other"}, "ROLLBACK TRAN T1", "", 0, 0, ""},
+      {{}, "ROLLBACK TRAN T1", noBegin, 3903, 0, ""},
+  };
+  auto c = Connect();
+  for (const auto& k : cases) {
+    std::string trace = k.Rollback + " after";
+    for (const std::string& step : k.Steps) trace += " | " + step;
+    SCOPED_TRACE(trace);
+    for (const std::string& step : k.Steps)
+      c->Execute(step[0] == '+' ? "INSERT INTO Customer (Name) VALUES ('" + step.substr(1) + "')" : step);
+    std::string error;
+    int native = 0;
+    try {
+      c->Execute(k.Rollback);
+    } catch (const TDbxError& e) {
+      error = e.what();
+      native = e.NativeError();
+    }
+    EXPECT_EQ(error, k.Error);
+    EXPECT_EQ(native, k.Native);
+    const int64_t tranCount = Scalar(*c, "SELECT @@trancount").AsInt();
+    EXPECT_EQ(tranCount, k.TranCount);
+    TSQLQuery rows;
+    rows.SetSQLConnection(c.get());
+    rows.SQL().Add("SELECT Name FROM Customer WHERE CustomerNumber > 2 ORDER BY Name");
+    rows.Open();
+    std::string seen;
+    for (; !rows.Eof(); rows.Next()) seen += rows.FieldByName("Name").AsString();
+    EXPECT_EQ(seen, k.Rows);
+    if (tranCount > 0) c->Execute("ROLLBACK");
+    c->Execute("DELETE FROM Customer WHERE CustomerNumber > 2");
+  }
+}
+
+// A transaction begun through the driver or by statement.
+struct TBegun {
+  const char* Name;
+  std::function<void(TSQLConnection&)> Begin, Commit;
+};
+const TBegun Begins[] = {
+    {"driver",
+     [](TSQLConnection& c) { c.Engine().StartTransaction(TDbxIsolation::DirtyRead); },
+     [](TSQLConnection& c) { c.Engine().Commit(); }},
+    {"statement", [](TSQLConnection& c) { c.Execute("BEGIN TRANSACTION"); },
+     [](TSQLConnection& c) { c.Execute("COMMIT TRANSACTION"); }},
+};
+
+// Two transactions on one thread: the first reads and makes a savepoint, the
+// second writes and commits, then the first writes. The first's write sees
+// the second's row (each statement reads the latest committed rows, as at
+// READ COMMITTED) and its savepoint still undoes what follows it.
+TEST_F(EmbeddedEngineTest, TransactionThatReadFirstWritesAfterAnotherCommitted) {
+  for (const TBegun& begun : Begins) {
+    SCOPED_TRACE(begun.Name);
+    auto first = Connect();
+    auto second = Connect();
+    first->Execute("SET LOCK_TIMEOUT 2000");
+    begun.Begin(*first);
+    EXPECT_EQ(Scalar(*first, "SELECT COUNT(*) FROM Customer").AsInt(), 2);
+    first->Execute("SAVE TRANSACTION Level0");
+    begun.Begin(*second);
+    EXPECT_EQ(Scalar(*second, "SELECT COUNT(*) FROM Customer").AsInt(), 2);
+    second->Execute("INSERT INTO Customer (Name) VALUES ('second')");
+    begun.Commit(*second);
+
+    first->Execute("INSERT INTO Customer (Name) VALUES ('first')");
+    EXPECT_EQ(Scalar(*first, "SELECT COUNT(*) FROM Customer").AsInt(), 4);
+    first->Execute("ROLLBACK TRANSACTION Level0");
+    EXPECT_EQ(Scalar(*first, "SELECT @@trancount").AsInt(), 1);
+    begun.Commit(*first);
+    EXPECT_EQ(Scalar(*first, "SELECT COUNT(*) FROM Customer").AsInt(), 3);
+    first->Execute("DELETE FROM Customer WHERE Name = 'second'");
+  }
+}
+
+// A transaction that has read waits for another connection's write lock at
+// its first write, up to its lock time-out, and then writes.
+TEST_F(EmbeddedEngineTest, TransactionThatReadFirstWaitsForTheWriteLock) {
+  for (const TBegun& begun : Begins) {
+    SCOPED_TRACE(begun.Name);
+    auto holder = Connect();
+    auto waiter = Connect();
+    waiter->Execute("SET LOCK_TIMEOUT 5000");
+    holder->Execute("BEGIN TRANSACTION");
+    holder->Execute("UPDATE Customer SET Rate = 1");
+    std::string error = "(not run)";
+    std::atomic<bool> wrote{false};
+    std::thread other([&] {
+      try {
+        begun.Begin(*waiter);
+        Scalar(*waiter, "SELECT COUNT(*) FROM Customer");
+        waiter->Execute("UPDATE Customer SET Rate = 2");
+        wrote = true;
+        begun.Commit(*waiter);
+        error = "";
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(wrote.load()) << "the write did not wait for the lock";
+    holder->Execute("COMMIT TRANSACTION");
+    other.join();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Scalar(*holder, "SELECT COUNT(*) FROM Customer WHERE Rate = 2").AsInt(), 2);
+  }
+}
+
+// At REPEATABLE READ and SERIALIZABLE a transaction takes the write lock at
+// its first statement, reads included: what it has read stays as it read it
+// until it ends, as the server's shared locks keep it. Other connections
+// still read; their writes wait.
+TEST_F(EmbeddedEngineTest, RepeatableReadHoldsBackWritersFromItsFirstRead) {
+  const struct {
+    const char* Name;
+    std::function<void(TSQLConnection&)> Begin;
+  } begins[] = {
+      {"driver", [](TSQLConnection& c) { c.Engine().StartTransaction(TDbxIsolation::RepeatableRead); }},
+      {"statement",
+       [](TSQLConnection& c) {
+         c.Execute("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE");
+         c.Execute("BEGIN TRANSACTION");
+       }},
+  };
+  for (const auto& begun : begins) {
+    SCOPED_TRACE(begun.Name);
+    auto reader = Connect();
+    auto writer = Connect();
+    writer->Execute("SET LOCK_TIMEOUT 50");
+    begun.Begin(*reader);
+    EXPECT_EQ(Scalar(*reader, "SELECT COUNT(*) FROM Customer").AsInt(), 2);
+    EXPECT_EQ(Scalar(*writer, "SELECT COUNT(*) FROM Customer").AsInt(), 2);
+    try {
+      writer->Execute("INSERT INTO Customer (Name) VALUES ('Cid')");
+      ADD_FAILURE() << "the write did not wait for the reading transaction";
+    } catch (const TDbxError& e) {
+      EXPECT_EQ(e.NativeError(), 1222) << e.what();
+    }
+    reader->Execute("COMMIT TRANSACTION");
+    writer->Execute("INSERT INTO Customer (Name) VALUES ('Cid')");
+    writer->Execute("DELETE FROM Customer WHERE Name = 'Cid'");
+  }
 }
 
 TEST_F(EmbeddedEngineTest, LockTimeOutAnswersTheServerText) {

@@ -39,15 +39,15 @@ struct TEmbeddedStatement {
     skNoOp,            // a session option without effect here (Option names it)
     skIsolation,       // SET TRANSACTION ISOLATION LEVEL Option
     skLockTimeout,     // SET LOCK_TIMEOUT Value
-    skBeginTran,       // BEGIN TRANSACTION
-    skCommitTran,      // COMMIT TRANSACTION
+    skBeginTran,       // BEGIN TRANSACTION [Name]
+    skCommitTran,      // COMMIT TRANSACTION [Name]
     skRollbackTran,    // ROLLBACK TRANSACTION without a name
     skSavepoint,       // SAVE TRANSACTION Name
-    skRollbackTo,      // ROLLBACK TRANSACTION Name
+    skRollbackTo,      // ROLLBACK TRANSACTION Name: a savepoint's or the transaction's
   };
   TKind Kind = skSql;
   std::string Sql;
-  std::string Name;    // savepoint name
+  std::string Name;    // savepoint or transaction name, as written
   std::string Option;  // option or isolation level, upper case
   long Value = 0;
   // "IF (SELECT @@trancount) >= 1 ...": only when a transaction is open.
