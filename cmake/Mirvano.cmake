@@ -13,6 +13,25 @@ if(MIRVANO_WINDOWS)
   set(MIRVANO_BENCH OFF CACHE BOOL "" FORCE)
 endif()
 
+# The compilers' usual warnings, for every target of the project (third-party
+# headers come from system include folders, where nothing is reported). With
+# MIRVANO_WARNINGS_AS_ERRORS, which every preset sets, a warning fails the
+# build.
+option(MIRVANO_WARNINGS_AS_ERRORS "Fail the build on a compiler warning" OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports overlapping copies inside the standard library's
+    # char_traits wherever its optimiser inlines "text" + a std::string: a
+    # known false positive of that compiler, which comes and goes with the
+    # inlining rather than with the code.
+    add_compile_options(-Wno-restrict)
+  endif()
+  if(MIRVANO_WARNINGS_AS_ERRORS)
+    add_compile_options(-Werror)
+  endif()
+endif()
+
 # mirvano_sources(<var> <folder>...): every .cpp below the folders that is not a
 # test (*_test.cpp) nor a test-only helper (*_testutil.cpp).
 function(mirvano_sources out)

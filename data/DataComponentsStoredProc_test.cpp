@@ -279,7 +279,9 @@ TEST_F(ExtSQLQueryTest, ReconnectsOnlyAReallyLostWritableState) {
     EXPECT_EQ(Server.Connects(), connects + (c.Reconnects ? 1 : 0));
     EXPECT_FALSE(q.Active());
     // A lock time-out does not even ask whether the state is alive.
-    if (String(c.Name) == "lock time-out") EXPECT_EQ(Server.Calls().size(), 1u);
+    if (String(c.Name) == "lock time-out") {
+      EXPECT_EQ(Server.Calls().size(), 1u);
+    }
     // Nothing is retried (a lost connection refuses the statement before the
     // server sees it; a retry after the reconnect would reach it).
     int opens = 0;

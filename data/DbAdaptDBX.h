@@ -9,8 +9,9 @@ namespace mirvano {
 // The file name of the SQL Server Native Client library found in the
 // registry when the module loaded ("sqlncli<N>.dll"); empty when none.
 extern String NativeClientVendorLib;
-// The probe: the lowest N from 10 to 20 whose key "SOFTWARE\Microsoft\
-// Microsoft SQL Server Native Client <N>.0" exists under the local machine.
+// The probe: the lowest N from 10 to 20 whose key
+// "SOFTWARE\Microsoft\Microsoft SQL Server Native Client <N>.0" exists under
+// the local machine.
 String FindNativeClientVendorLib();
 
 // The fixed lock time-out that the server-side defaults set, in milliseconds.

@@ -158,8 +158,9 @@ TEST_F(IdentityFXTest, MissingSeriesIsCheckedUnderLockAndCreatedInOneTransaction
   // Check, insert and commit on one connection; the series' values bound.
   for (const auto& c : Server.Calls()) {
     if (c.Sql == TScriptedServer::BeginText || c.Sql == TScriptedServer::CommitText ||
-        c.Sql.find("INSERT INTO") != std::string::npos)
+        c.Sql.find("INSERT INTO") != std::string::npos) {
       EXPECT_EQ(c.Connection, lockConnection) << c.Sql;
+    }
     if (c.Sql.find("INSERT INTO") != std::string::npos) {
       std::vector<String> values;
       for (const auto& v : c.Params) values.push_back(v.IsNull() ? "null" : v.AsText());

@@ -58,7 +58,9 @@ class ExportLibrary : public TExportFolderTest {
     for (std::size_t i = 0; i < before.size(); ++i) {
       bool inside = false;
       for (const auto& [b, e] : allowed) inside = inside || (i >= b && i < e);
-      if (!inside) ASSERT_EQ(before[i], after[i]) << "byte " << i << " changed";
+      if (!inside) {
+        ASSERT_EQ(before[i], after[i]) << "byte " << i << " changed";
+      }
     }
   }
 

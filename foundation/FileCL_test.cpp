@@ -148,7 +148,9 @@ TEST(FileCL, BuildFullPathCreatesTheFolderOrFallsBack) {
     SCOPED_TRACE(c.Setup);
     const String result = TFileCL::BuildFullPath(c.Default, c.Setup, c.Once);
     EXPECT_EQ(result, c.Result);
-    if (!result.empty()) EXPECT_TRUE(fs::is_directory(result));
+    if (!result.empty()) {
+      EXPECT_TRUE(fs::is_directory(result));
+    }
   }
   // A text literal picks the sub-folder form.
   EXPECT_EQ(TFileCL::BuildFullPath("", root + "abs", "Sub"), root + "abs/Sub/");

@@ -203,7 +203,9 @@ TEST(vxObserverTest, WritingByPositionKeepsTheLinks) {
       EXPECT_EQ(subject->Observers(static_cast<int>(i)), o[c.expected[i]].get());
       EXPECT_EQ(o[c.expected[i]]->Subject(), subject.get());
     }
-    if (!subject->HasObserver(replaced)) EXPECT_EQ(replaced->Subject(), nullptr);
+    if (!subject->HasObserver(replaced)) {
+      EXPECT_EQ(replaced->Subject(), nullptr);
+    }
     EXPECT_EQ(other.HasObserver(o[3].get()), c.with != 3);
     // Freeing every observer leaves nothing behind; freeing the subject ends.
     for (auto& observer : o) observer.reset();

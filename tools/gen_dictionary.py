@@ -12,6 +12,9 @@ checks the data before it writes anything and fails the build on bad rows.
 import re
 import sys
 
+sys.dont_write_bytecode = True  # keeps the source folder clean
+from cpp_literal import cpp_string  # noqa: E402
+
 KINDS = {'col': 'dkColumn', 'cur': 'dkCurrency', 'lookup': 'dkLookup', 'rel': 'dkRelation'}
 FIELD_TYPES = {'ftUnknown', 'ftString', 'ftSmallint', 'ftInteger', 'ftBoolean', 'ftFloat',
                'ftCurrency', 'ftAutoInc', 'ftBlob', 'ftMemo', 'ftTimeStamp', 'ftFMTBcd', 'ftByte'}
@@ -328,7 +331,7 @@ def write_source(tables, path):
     for s in pool.texts:
         offsets.append(pos)
         pos += len(s) + 1
-        w('    "%s\0"' % s)
+        w('    %s' % cpp_string(s + '\0'))
     w('    ;')
     w('')
     w('const TDictText kTexts[] = {')

@@ -13,6 +13,9 @@ the file breaks one of the catalogue's rules.
 import re
 import sys
 
+sys.dont_write_bytecode = True  # keeps the source folder clean
+from cpp_literal import cpp_string  # noqa: E402
+
 ROW_COUNT = 1424
 PER_HOTEL_COUNT = 119
 SECRET_COUNT = 13
@@ -158,10 +161,6 @@ def check(rows):
         fail('the two known pairs of settings no longer share their keys')
 
 
-def cstr(s):
-    return '"%s"' % s
-
-
 def write_header(rows, path):
     o = []
     w = o.append
@@ -207,12 +206,12 @@ def write_source(rows, path):
         src = 'sdsBuilt' if r['built'] else 'sdsResource' if r['res_unit'] else 'sdsText'
         w('    {%s, %s, %s, %s, %s, %s, %s},  // %s' % (
             r['page'], r['kind'], 'true' if r['ph'] else 'false', 'true' if r['secret'] else 'false', src,
-            cstr(r['key']) if r['key'] else 'nullptr', cstr(r['default']), r['name']))
+            cpp_string(r['key']) if r['key'] else 'nullptr', cpp_string(r['default']), r['name']))
     w('};')
     w('')
     w('const char* const kNames[SettingCount] = {')
     for r in rows:
-        w('    %s,' % cstr(r['name']))
+        w('    %s,' % cpp_string(r['name']))
     w('};')
     w('')
     order = sorted(range(len(rows)), key=lambda i: rows[i]['name'].lower())

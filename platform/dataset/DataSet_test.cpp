@@ -481,7 +481,9 @@ TEST(DataSetFields, MadeFieldsAreReusedOnlyForTheSameColumns) {
     }
     const bool hasB = std::any_of(change.Columns.begin(), change.Columns.end(),
                                   [](const TFieldDef& c) { return c.Name == "B"; });
-    if (!hasB) EXPECT_EQ(ds.FindField("B"), nullptr) << change.Name;
+    if (!hasB) {
+      EXPECT_EQ(ds.FindField("B"), nullptr) << change.Name;
+    }
     ds.Close();
   }
 

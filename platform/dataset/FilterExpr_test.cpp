@@ -71,7 +71,7 @@ TEST_F(FilterTest, GrammarSelectsTheRows) {
   };
   for (const auto& c : cases) {
     Rows.SetFiltered(false);
-    Rows.SetFilterOptions(c.CaseInsensitive ? foCaseInsensitive : 0);
+    Rows.SetFilterOptions(c.CaseInsensitive ? TFilterOptions{foCaseInsensitive} : 0u);
     Rows.SetFilter(c.Filter);
     Rows.SetFiltered(true);
     EXPECT_EQ(Ids(), c.Ids) << c.Filter;

@@ -44,7 +44,9 @@ TEST(DbxDates, IsoTextParsing) {
   for (const Case& c : cases) {
     double v = 0;
     EXPECT_EQ(DbxTryIsoToDateTime(c.Text, v), c.Ok) << c.Text;
-    if (c.Ok) EXPECT_EQ(DbxDateTimeToIso(v), c.Back) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(DbxDateTimeToIso(v), c.Back) << c.Text;
+    }
   }
 }
 
@@ -70,7 +72,9 @@ TEST(DbxDecimals, MoneyTextConvertsExactly) {
   for (const Case& c : cases) {
     int64_t raw = 0;
     EXPECT_EQ(DbxTextToRawCurrency(c.Text, raw), c.Ok) << c.Text;
-    if (c.Ok) EXPECT_EQ(raw, c.Raw) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(raw, c.Raw) << c.Text;
+    }
   }
   EXPECT_EQ(DbxRawCurrencyToText(std::numeric_limits<int64_t>::min()), "-922337203685477.5808");
   EXPECT_EQ(DbxRawCurrencyToText(-5), "-0.0005");

@@ -30,10 +30,13 @@ EngineRoutes& Routes() {
   return *routes;
 }
 
+#ifndef _WIN32
+// Only the driver search off Windows looks for files.
 bool FileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
+#endif
 
 std::string DefaultOdbcDriver(const TDbxParams& params) {
 #ifdef _WIN32

@@ -28,7 +28,9 @@ TEST(CurrencyTest, ParsesDecimalTextExactly) {
     SCOPED_TRACE(c.text);
     Currency v;
     EXPECT_EQ(Currency::TryParse(c.text, v), c.ok);
-    if (c.ok) EXPECT_EQ(v.Raw(), c.raw);
+    if (c.ok) {
+      EXPECT_EQ(v.Raw(), c.raw);
+    }
   }
   Currency comma;
   EXPECT_TRUE(Currency::TryParse("1,5", comma, U','));

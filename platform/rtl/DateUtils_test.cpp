@@ -124,7 +124,9 @@ TEST_F(DateUtilsTest, ParsesByTheShortDateOrder) {
     SCOPED_TRACE(c.text);
     TDateTime dt = -1;
     EXPECT_EQ(TryStrToDate(c.text, dt), c.ok);
-    if (c.ok) EXPECT_EQ(dt, c.expected);
+    if (c.ok) {
+      EXPECT_EQ(dt, c.expected);
+    }
   }
   try {
     StrToDate("31.2.2024");
