@@ -30,8 +30,36 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/dataset/FieldTypes.h"
 
 namespace mirvano {
+
+class TDbxError;
+
+// The type of a column or of an expression, as the engine describes it.
+struct TEmbeddedColumnType {
+  TFieldType DataType = ftUnknown;
+  int Size = 0, Precision = 0, Scale = 0;
+  // The decimals a decimal value is read with (rounded half away from zero,
+  // as the server keeps it); -1: as the value stands.
+  int Decimals = -1;
+  bool Money = false;  // MONEY or SMALLMONEY
+};
+
+// The engine's type of a declared column type ("VARCHAR(20) COLLATE NOCASE",
+// "MONEY REAL", "DECIMAL REAL(19,4)", ...); ftUnknown for none.
+TEmbeddedColumnType EmbeddedDeclaredType(const char* declaration);
+
+// The declared column types of the database, as the translation asks them.
+class IEmbeddedSchema {
+ public:
+  virtual ~IEmbeddedSchema() = default;
+  // The declared type of column `column` of table or view `table` (names
+  // compare without regard to case); "" when there is no such column.
+  virtual std::string DeclaredType(const std::string& table, const std::string& column) = 0;
+};
 
 struct TEmbeddedStatement {
   enum TKind {
@@ -56,9 +84,22 @@ struct TEmbeddedStatement {
   // TABLOCKX): inside a transaction it holds back other writers until the
   // transaction ends.
   bool UpdateLock = false;
+  // The server's types of the result's expression columns (a column of a
+  // table has its declared type): LeadingColumns from the first column on,
+  // up to the first "*" of the select list; TrailingColumns from the last
+  // column back, after the last "*". ftUnknown where the value decides.
+  std::vector<TEmbeddedColumnType> LeadingColumns, TrailingColumns;
+  // The engine functions of the statement ask for the kinds of the values
+  // bound to its parameters.
+  bool UsesParameterKinds = false;
 };
 
-// Translates one statement; fails with TDbxError naming an unsupported construct.
-TEmbeddedStatement TranslateForEmbedded(const std::string& sql);
+// Translates one statement; fails with TDbxError naming an unsupported
+// construct. Without a schema, no column's type is known.
+TEmbeddedStatement TranslateForEmbedded(const std::string& sql, IEmbeddedSchema* schema = nullptr);
+
+// The error that refuses a construct: "The embedded database does not support
+// the SQL Server construct <construct>" (SQLSTATE 42000).
+TDbxError UnsupportedConstructError(const std::string& construct);
 
 }  // namespace mirvano
