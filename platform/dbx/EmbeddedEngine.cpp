@@ -293,7 +293,8 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
     const int columns = sqlite3_column_count(stmt);
     result.HasResultSet = columns > 0;
     std::vector<bool> typed(static_cast<size_t>(columns), false);
-    std::vector<int> decimals(static_cast<size_t>(columns), -1);
+    std::vector<int>& decimals = FDecimals;
+    decimals.assign(static_cast<size_t>(columns), -1);
     result.Columns.resize(static_cast<size_t>(columns));
     const TEmbeddedStatement& statement = compiled.Statement;
     for (int c = 0; c < columns; ++c) {
@@ -535,7 +536,11 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
       case SQLITE_INTEGER: {
         const sqlite3_int64 v = sqlite3_value_int64(value);
         if (type == ftBoolean) return TDbxValue::FromBool(v != 0);
-        if (exact) return TDbxValue::FromDecimal(DbxDecimalTextAtScale(std::to_string(v), decimals < 0 ? 0 : decimals));
+        if (exact) {
+          std::string text = std::to_string(v);
+          if (decimals > 0) text.append(1, '.').append(static_cast<size_t>(decimals), '0');
+          return TDbxValue::FromDecimal(text);
+        }
         return TDbxValue::FromInt(v);
       }
       case SQLITE_FLOAT: {
@@ -636,6 +641,7 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
   std::vector<TSchemaLookup> FLookups;                    // of the translation under way
   const std::vector<TDbxValue>* FRunningParams = nullptr;  // of the statement that runs
   std::unique_ptr<TDbxError> FRaised;                      // by an engine function of it
+  std::vector<int> FDecimals;  // of the result's columns (see Read), kept for the next run
 };
 
 TDbxResult TEmbeddedStatementImpl::Execute(const std::vector<TDbxValue>& params) {

@@ -721,7 +721,8 @@ struct TExpr {
   TType Type;
   std::vector<TExpr> Of;
   enum { First, Agree, Sum } Rule = First;
-  bool IsColumn() const { return !Name.empty() && !Star && Of.empty() && !Typed; }
+  bool Column = false;         // a column reference (Name)
+  bool IsColumn() const { return Column && !Star; }
 };
 
 TExpr Known(size_t from, size_t to, std::string text, const TType& type) {
@@ -996,6 +997,7 @@ class TExpressions {
     e.From = i;
     e.To = i + 1;
     e.Name = NameOf(t);
+    e.Column = true;
     size_t k = next;
     while (k + 1 < end && IsPunct(T[k], ".") && (IsName(k + 1, end) || IsPunct(T[k + 1], "*"))) {
       e.Qualifier = e.Name;
@@ -1337,6 +1339,35 @@ class TExpressions {
 
   // ---- sequences -----------------------------------------------------------------
 
+  // A text literal compared with a datetime: the server reads it as a date
+  // (the forms that read the same in every language setting, and
+  // YYYY-MM-DD); here the dates are ISO texts, so the literal becomes the
+  // same ISO text with its time and milliseconds. Another text is refused.
+  void CompareWithDate(TExpr& left, std::string& out, size_t leftAt, TExpr& right, size_t rightAt) {
+    auto literal = [&](const TExpr& e) { return e.To == e.From + 1 && T[e.From].Kind == TokKind::Literal; };
+    TExpr* text = literal(right) ? &right : literal(left) ? &left : nullptr;
+    if (text == nullptr) return;
+    TExpr& other = text == &right ? left : right;
+    if (literal(other) || TypeOf(other).Kind != TSqlKind::Date) return;
+    std::string value = T[text->From].Text.substr(1, T[text->From].Text.size() - 2);
+    const size_t digits = std::min(value.find_first_not_of("0123456789"), value.size());
+    if (digits == 8 && (value.size() == 8 || value[8] == ' '))  // YYYYMMDD [time]
+      value = value.substr(0, 4) + "-" + value.substr(4, 2) + "-" + value.substr(6, 2) + value.substr(8);
+    if (value.size() > 12 && IsDigit(value[11]) && value[12] == ':') value.insert(11, "0");  // an hour of one digit
+    double v = 0;
+    if (value.size() < 10 || value[4] != '-' || !DbxTryIsoToDateTime(value, v))
+      Unsupported("comparison of a datetime with the text " + T[text->From].Text);
+    const std::string iso = "'" + DbxDateTimeToIso(v) + "'";
+    const size_t at = text == &right ? rightAt : leftAt;
+    out.replace(at, text->Text.size(), iso);
+    text->Text = iso;
+  }
+
+  static bool IsComparison(const Token& t) {
+    static const std::set<std::string> signs = {"=", "<", ">", "<=", ">=", "<>", "!=", "!<", "!>"};
+    return t.Kind == TokKind::Punct && signs.count(t.Text) != 0;
+  }
+
   // Translates the tokens [from, to): each expression among them, and groups
   // within them. `items` receives for each comma-separated item the
   // expression it is (or one of unknown type when it is more); `select` the
@@ -1345,12 +1376,18 @@ class TExpressions {
   std::string Sequence(size_t from, size_t to, TSelectList* select, std::vector<TExpr>* items = nullptr,
                        std::vector<TExpr>* results = nullptr) {
     std::string out;
-    bool inSelect = false, selectSeen = false;
+    bool inSelect = false, recording = false, selectSeen = false;
     TItem item;
     bool itemStarted = false;
     std::vector<TExpr> itemExprs;
     int itemOthers = 0;
     bool result = false;  // the next expression is a CASE result
+    // The expression before a comparison (or BETWEEN) and where its text is.
+    std::vector<TExpr> compared;
+    size_t comparedAt = 0;
+    bool comparing = false;  // a comparison sign, BETWEEN or its AND came after it
+    int between = 0;         // 2: BETWEEN's lower bound comes next, 1: its upper one
+    bool afterExpression = false;
     auto closeItem = [&] {
       if (items != nullptr) {
         if (itemExprs.size() == 1 && itemOthers == 0)
@@ -1358,11 +1395,31 @@ class TExpressions {
         else
           items->push_back(Known(0, 0, "", TType{}));
       }
-      if (inSelect && select != nullptr) select->Items.push_back(std::move(item));
+      if (recording && select != nullptr) select->Items.push_back(std::move(item));
       item = TItem{};
       itemStarted = false;
       itemExprs.clear();
       itemOthers = 0;
+    };
+    // An expression of the sequence, translated.
+    auto expression = [&](TExpr e, const std::string& alias) {
+      const size_t at = out.size();
+      out += e.Text + alias;
+      if (comparing && !compared.empty()) CompareWithDate(compared[0], out, comparedAt, e, at);
+      comparing = false;
+      if (between == 2) {
+        between = 1;  // the upper bound compares with the same expression
+      } else {
+        between = 0;
+        compared.assign(1, e);
+        comparedAt = at;
+      }
+      if (inSelect && !itemStarted) item.First.push_back(e);
+      itemStarted = true;
+      if (results != nullptr && result) results->push_back(e);
+      result = false;
+      if (items != nullptr) itemExprs.push_back(std::move(e));
+      afterExpression = true;
     };
     for (size_t i = from; i < to;) {
       const Token& t = T[i];
@@ -1371,19 +1428,38 @@ class TExpressions {
         ++i;
         continue;
       }
+      const bool follows = afterExpression;
+      afterExpression = false;
+      if ((follows && (IsComparison(t) || IsWord(t, "BETWEEN"))) || (between == 1 && IsWord(t, "AND"))) {
+        comparing = true;
+        if (IsWord(t, "BETWEEN")) between = 2;
+        ++itemOthers;
+        itemStarted = true;
+        out += t.Text;
+        ++i;
+        continue;
+      }
+      if (!StartsOperand(i, to)) compared.clear(), comparing = false, between = 0;
       if (IsPunct(t, ",")) {
         closeItem();
         out += t.Text;
         ++i;
         continue;
       }
-      if (IsWord(t, "SELECT") && !selectSeen) {
-        selectSeen = inSelect = true;
+      if (IsWord(t, "SELECT")) {
+        // Every select list reads its column aliases; the first one's
+        // items are the result's columns.
+        if (inSelect) closeItem();
+        item = TItem{};
+        itemStarted = false;
+        inSelect = true;
+        recording = !selectSeen;
+        selectSeen = true;
         out += t.Text;
         ++i;
         continue;
       }
-      if (inSelect && !itemStarted && (IsWord(t, "DISTINCT") || IsWord(t, "ALL"))) {
+      if (!itemStarted && (IsWord(t, "DISTINCT") || IsWord(t, "ALL"))) {
         out += t.Text;
         ++i;
         continue;
@@ -1399,17 +1475,13 @@ class TExpressions {
           IsPunct(T[assign], "=") && StartsOperand(Sig(assign + 1, to), to)) {
         // The server's column alias 'Name' = expression: expression AS 'Name'.
         TExpr e = Additive(Sig(assign + 1, to), to);
-        out += e.Text + " AS " + t.Text;
         i = e.To;
-        item.First.push_back(e);
-        itemStarted = true;
-        if (items != nullptr) itemExprs.push_back(std::move(e));
+        expression(std::move(e), " AS " + t.Text);
         continue;
       }
       if (inSelect && EndsSelectList(t)) {
-        // The select list ends.
         closeItem();
-        inSelect = false;
+        inSelect = recording = false;
         const size_t k = Sig(i + 1, to);
         if (IsWord(t, "FROM") && select != nullptr && select->Items.size() == 1 && select->Items[0].Star && k < to &&
             IsPunct(T[k], "(")) {
@@ -1426,13 +1498,8 @@ class TExpressions {
       }
       if (StartsOperand(i, to)) {
         TExpr e = Additive(i, to);
-        out += e.Text;
         i = e.To;
-        if (inSelect && !itemStarted) item.First.push_back(e);
-        itemStarted = true;
-        if (results != nullptr && result) results->push_back(e);
-        result = false;
-        if (items != nullptr) itemExprs.push_back(std::move(e));
+        expression(std::move(e), "");
         continue;
       }
       result = IsWord(t, "THEN") || IsWord(t, "ELSE");
