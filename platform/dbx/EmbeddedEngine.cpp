@@ -416,10 +416,12 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
     return out;
   }
 
-  // IEmbeddedSchema: the translation's questions, kept with the statement.
+  // IEmbeddedSchema: the translation's questions. The columns it found are
+  // kept with the statement and asked again when the statement is taken from
+  // the cache: a declared type that changed makes it translate anew.
   std::string DeclaredType(const std::string& table, const std::string& column) override {
     std::string declared = ColumnDeclaration(table, column);
-    FLookups.push_back({table, column, declared});
+    if (!declared.empty()) FLookups.push_back({table, column, declared});
     return declared;
   }
 

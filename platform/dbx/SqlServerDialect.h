@@ -10,13 +10,28 @@
 //   server variables   @@trancount, @@spid, @@identity, @@rowcount,
 //                      @@lock_timeout                                       -> engine functions
 //   getdate()                                                               -> engine function
-//   ISNULL(a, b)                                                            -> IFNULL(a, b)
-//   SELECT TOP n / TOP (n) ...                                              -> ... LIMIT n
-//   CONVERT(type, x)                                                        -> CAST(x AS type)
+//   ISNULL(a, b)                                                            -> IFNULL(a, b), of a's type
+//   SELECT TOP n / TOP (n) ...                                              -> ... LIMIT n of its own
+//                      SELECT; a member of a UNION/EXCEPT/INTERSECT becomes
+//                      SELECT * FROM (member LIMIT n), "(member)" SELECT * FROM (member)
+//   + - * / %          by the operands' server types (literals, parameters,
+//                      declared column types through the FROM aliases, casts,
+//                      functions): numbers with SQLite's operators where they
+//                      answer alike (a decimal divides as REAL), texts with ||,
+//                      datetime +/- days, zero divisors and money products
+//                      and quotients                                        -> mirvano_arith
+//   CONVERT(type, x), CAST(x AS type)                                       -> mirvano_cast
+//   AVG of whole numbers                                                    -> CAST(AVG(x) AS INTEGER)
+//   'Name' = expression in a select list                                    -> expression AS 'Name'
+//   datetime compared with 'YYYYMMDD' / 'YYYY-MM-DD [time]'                 -> the ISO text with time
 //   DELETE T WHERE ... (without FROM)                                       -> DELETE FROM T WHERE ...
 //   SAVE TRAN[SACTION] name, ROLLBACK TRAN[SACTION] [name], BEGIN TRAN[SACTION],
 //   COMMIT [TRAN[SACTION]], "IF (SELECT @@trancount) >= 1 <one of these>",
 //   and the savepoint list's rollback batch                                -> transaction actions
+//
+// The engine functions (EmbeddedFunctions.h) apply the server's rules when
+// the statement runs, SQL Server's LIKE among them. The translation tells
+// the engine the server's types of the result's expression columns.
 //
 // The server's object catalogue (sysobjects, syscolumns) needs no translation:
 // the embedded engine answers it from its own (see EmbeddedEngine.h).
@@ -24,9 +39,12 @@
 // Anything else that is SQL Server's own (OPTION (...), EXEC, DBCC, DECLARE,
 // other @@variables, local @variables, cross-database names "a..b" such as
 // master..sysprocesses, temporary tables "#t", N'' literals, IF/WHILE batches,
-// string concatenation with +, CONVERT with a style, CAST or CONVERT to a date
-// or time type, DELETE with a second FROM, and the server's own functions the
-// embedded engine does not share) fails with a TDbxError naming it.
+// CONVERT with a style, CAST or CONVERT to a date, time or other type or of a
+// date to a number, arithmetic on dates other than datetime +/- days,
+// varchar - varchar, bitwise operators, an operand whose type is not known
+// before the statement runs, a text compared with a datetime that is no date,
+// DELETE with a second FROM, and the server's own functions the embedded
+// engine does not share) fails with a TDbxError naming it.
 #pragma once
 
 #include <string>
