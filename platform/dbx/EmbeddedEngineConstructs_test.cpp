@@ -166,6 +166,14 @@ TEST_F(EmbeddedConstructsTest, AnswersAsTheServerOrRefusesByName) {
       {"SELECT COUNT(*) FROM Person WHERE LastName LIKE 'B%' ESCAPE 'ab'",
        "error: The invalid escape character \"ab\" was specified in a LIKE predicate."},
       {"SELECT COUNT(*) FROM sysobjects WHERE name LIKE 'Pers_n' AND xtype = 'U'", "1"},
+      // The same statement again with another pattern, and the card lookup's
+      // shape: a pattern joined around a parameter, with an escape.
+      {"SELECT COUNT(*) FROM Person WHERE LastName LIKE ?", "1", {TDbxValue::FromText("b%")}},
+      {"SELECT COUNT(*) FROM Person WHERE LastName LIKE ?", "2", {TDbxValue::FromText("%G")}},
+      {"SELECT LastName FROM Person WHERE '^' + Zip + '?x' LIKE '%^' + ? + '?%' ESCAPE '\\' ORDER BY 1", "Öberg",
+       {TDbxValue::FromText("1")}},
+      {"SELECT COUNT(*) FROM Person WHERE '50%' + Zip LIKE '%' + ? + '1' ESCAPE '\\'", "1",
+       {TDbxValue::FromText("\\%")}},
 
       // A datetime moves by days (fractions are the time of day), compared as
       // the ISO texts the dates are kept in.
