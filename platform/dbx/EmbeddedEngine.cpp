@@ -528,9 +528,9 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
   }
 
   // A column's value of the current row, read while the connection's lock is
-  // held (see RunSql).
-  // A decimal column reads with its decimals (MONEY four, DECIMAL(p,s) s),
-  // as the server keeps it; `decimals` -1 keeps the value as it stands.
+  // held (see RunSql). A decimal column reads with its decimals (MONEY four,
+  // DECIMAL(p,s) s), as the server gives it; `decimals` -1 keeps the value as
+  // it stands.
   static TDbxValue Read(sqlite3_value* value, TFieldType type, int decimals) {
     const bool exact = type == ftBCD || type == ftFMTBcd || type == ftCurrency;
     switch (sqlite3_value_type(value)) {

@@ -115,7 +115,10 @@ TEST_F(EmbeddedConstructsTest, AnswersAsTheServerOrRefusesByName) {
       {"SELECT LastName + 1 FROM Person WHERE Id = 1",
        "error: Conversion failed when converting the varchar value 'Berg' to data type int.", {}, "22018", 245},
       {"SELECT COUNT(*) FROM Person WHERE LastName LIKE '%' + ? + '%'", "2", {TDbxValue::FromText("ER")}},
-      {"SELECT ? + LastName, ? + Id FROM Person WHERE Id = 4", "xLind|5", {TDbxValue::FromText("x"), TDbxValue::FromInt(1)}},
+      {"SELECT ? + LastName, ? + Id, -? FROM Person WHERE Id = 4", "xLind|5|-2.5",
+       {TDbxValue::FromText("x"), TDbxValue::FromInt(1), TDbxValue::FromFloat(2.5)}},
+      {"SELECT -? FROM Person WHERE Id = 4", "error: Operand data type varchar is invalid for minus operator.",
+       {TDbxValue::FromText("x")}},
       {"SELECT FirstName - LastName FROM Person", Refused("varchar - varchar")},
       {"SELECT x.a + 1 FROM (SELECT FirstName AS a FROM Person) x", "error: + on an operand of unknown type (x.a)"},
 

@@ -497,12 +497,31 @@ void Cast(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // ---- Arithmetic -------------------------------------------------------------
 
 const char* OperatorName(TSqlArith op) {
-  static const char* const names[] = {"add", "subtract", "multiply", "divide", "modulo"};
+  static const char* const names[] = {"add", "subtract", "multiply", "divide", "modulo", "minus"};
   return names[static_cast<int>(op)];
 }
 const char* OperatorSign(TSqlArith op) {
-  static const char* const signs[] = {"+", "-", "*", "/", "%"};
+  static const char* const signs[] = {"+", "-", "*", "/", "%", "-"};
   return signs[static_cast<int>(op)];
+}
+
+[[noreturn]] void InvalidOperand(const TOperand& o, TSqlArith op);
+
+// Unary minus: of a number, of its kind.
+void Negate(sqlite3_context* ctx, const TOperand& a) {
+  if (a.Kind == TSqlKind::Null || a.IsNull()) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (!IsNumeric(a.Kind)) InvalidOperand(a, TSqlArith::Negate);
+  if (IsWhole(a.Kind)) {
+    const int64_t v = a.Integer();
+    if (v == INT64_MIN || (a.Kind != TSqlKind::BigInt && -v > INT32_MAX))
+      throw Overflow("expression", a.Kind == TSqlKind::BigInt ? "bigint" : "int");
+    sqlite3_result_int64(ctx, -v);
+    return;
+  }
+  ResultNumber(ctx, a.Kind, -a.Float());
 }
 
 // The kind of a numeric result: the operand of the higher precedence (float,
@@ -528,6 +547,10 @@ void Arith(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Guarded(ctx, [&] {
     const auto op = static_cast<TSqlArith>(sqlite3_value_int(argv[0]));
     TOperand a = Resolve(ctx, argv[1], sqlite3_value_int(argv[2]));
+    if (op == TSqlArith::Negate) {
+      Negate(ctx, a);
+      return;
+    }
     TOperand b = Resolve(ctx, argv[3], sqlite3_value_int(argv[4]));
     if (a.Kind == TSqlKind::Binary || b.Kind == TSqlKind::Binary) UnsupportedOperands(a, op, b);
     const bool isNull = a.Kind == TSqlKind::Null || b.Kind == TSqlKind::Null || a.IsNull() || b.IsNull();

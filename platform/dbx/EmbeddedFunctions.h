@@ -10,7 +10,7 @@
 //                              comparison); trailing blanks of x are ignored;
 //                              Null when an operand is Null.
 //   CAST/CONVERT               mirvano_cast(x, kind, target, length, scale)
-//   + - * / %                  mirvano_arith(op, a, akind, b, bkind), where the
+//   + - * / %, unary -         mirvano_arith(op, a, akind, b, bkind), where the
 //                              operands' types decide what the operator does
 //                              (dates move by days, texts join) or a divisor
 //                              may be zero
@@ -59,8 +59,8 @@ enum class TSqlCastTarget : int {
   Bit, TinyInt, SmallInt, Int, BigInt, Decimal, Money, SmallMoney, Float, Real, Char, VarChar, NChar, NVarChar
 };
 
-// Operators of mirvano_arith.
-enum class TSqlArith : int { Add, Subtract, Multiply, Divide, Modulo };
+// Operators of mirvano_arith; Negate (unary minus) takes no second operand.
+enum class TSqlArith : int { Add, Subtract, Multiply, Divide, Modulo, Negate };
 
 // What the functions need of the statement that runs them.
 class IEmbeddedRunState {

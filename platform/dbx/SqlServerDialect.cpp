@@ -957,13 +957,17 @@ class TExpressions {
       e.Of.push_back(std::move(operand));
       return e;
     }
-    // Minus: of a number only; the sign of a parameter is not known here.
+    // Minus: of a number; of a parameter or an engine function's result
+    // as the value's kind allows when the statement runs.
     TType type = TypeOf(operand);
-    if (!IsNumericKind(type.Kind) && type.Kind != TSqlKind::Null && !(type.Kind == TSqlKind::Dynamic && type.Parameter == 0)) {
-      if (type.Parameter > 0)
-        type = TType{};
-      else
-        Unsupported("unary minus on " + KindName(type));
+    if (type.Kind == TSqlKind::Dynamic) {
+      if (type.Parameter > 0) FUsesParameterKinds = true;
+      e.Text = "mirvano_arith(" + std::to_string(static_cast<int>(TSqlArith::Negate)) + ", " + operand.Text + ", " +
+               std::to_string(KindCode(type)) + ", NULL, 0)";
+      e.Changed = true;
+      type = TypeOfKind(TSqlKind::Dynamic);
+    } else if (!IsNumericKind(type.Kind) && type.Kind != TSqlKind::Null) {
+      Unsupported("unary minus on " + KindName(type));
     }
     e.Typed = true;
     e.Type = type;
