@@ -163,8 +163,29 @@ bool DbxIsDecimalText(const std::string& text) {
 }
 
 namespace {
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a decimal text is canonical already (the usual case for the texts
+// that values read back from a database).
+bool IsCanonicalDecimal(const std::string& t) {
+  const size_t n = t.size();
+  size_t i = n > 0 && t[0] == '-' ? 1 : 0;
+  const size_t start = i;
+  while (i < n && IsDecimalDigit(t[i])) ++i;
+  if (i == start || (t[start] == '0' && i - start > 1)) return false;
+  bool nonZero = t[start] != '0';
+  if (i < n) {
+    if (t[i] != '.') return false;
+    const size_t fraction = ++i;
+    for (; i < n && IsDecimalDigit(t[i]); ++i) nonZero = nonZero || t[i] != '0';
+    if (i == fraction || i != n) return false;
+  }
+  return start == 0 || nonZero;
+}
+
 // Canonical decimal text of a decimal text (see the header).
 std::string CanonicalDecimal(const std::string& text) {
+  if (IsCanonicalDecimal(text)) return text;
   bool negative = false;
   size_t i = 0;
   if (text[0] == '-' || text[0] == '+') {

@@ -75,6 +75,9 @@ TEST(DbxDecimals, MoneyTextConvertsExactly) {
   EXPECT_EQ(DbxRawCurrencyToText(std::numeric_limits<int64_t>::min()), "-922337203685477.5808");
   EXPECT_EQ(DbxRawCurrencyToText(-5), "-0.0005");
   EXPECT_EQ(TDbxValue::FromDecimal("-000.50").AsDecimalText(), "-0.50");
+  EXPECT_EQ(TDbxValue::FromDecimal("-0.00").AsDecimalText(), "0.00");
+  EXPECT_EQ(TDbxValue::FromDecimal("+12.").AsDecimalText(), "12");
+  EXPECT_EQ(TDbxValue::FromDecimal(".5").AsDecimalText(), "0.5");
   EXPECT_EQ(TDbxValue::FromFloat(0.1).AsDecimalText(), "0.1");
   EXPECT_THROW(TDbxValue::FromDecimal("12,5"), TDbxError);
   EXPECT_THROW(TDbxValue::FromText("abc").AsInt(), TDbxError);
