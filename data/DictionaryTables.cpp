@@ -45,9 +45,9 @@ String EmbeddedColumnType(const TAttribute& AAttribute) {
     case ftLargeint: return "BIGINT";
     case ftBoolean: return "BIT";
     case ftFloat: return "FLOAT";
-    case ftCurrency: return "MONEY";
+    case ftCurrency: return "MONEY REAL";
     case ftBCD:
-    case ftFMTBcd: return "DECIMAL(19,4)";
+    case ftFMTBcd: return "DECIMAL REAL(19,4)";
     case ftTimeStamp:
     case ftDateTime: return "DATETIME";
     case ftDate: return "DATE";

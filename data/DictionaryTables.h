@@ -12,13 +12,17 @@
 //   ftLargeint                   BIGINT
 //   ftBoolean                    BIT
 //   ftFloat                      FLOAT
-//   ftCurrency                   MONEY            (read back with four decimals)
-//   ftBCD, ftFMTBcd              DECIMAL(19,4)
+//   ftCurrency                   MONEY REAL          (read back with four decimals)
+//   ftBCD, ftFMTBcd              DECIMAL REAL(19,4)  (read back with four decimals)
 //   ftTimeStamp, ftDateTime      DATETIME
 //   ftDate / ftTime              DATE / TIME
 //   ftBlob                       IMAGE
 //   ftAutoInc                    INTEGER PRIMARY KEY AUTOINCREMENT
 //
+// The word REAL in the money and decimal types gives the columns SQLite's REAL
+// affinity: a whole amount keeps its fraction (bound as "10.0000" it stays
+// 10.0, not the integer 10), so arithmetic on it divides as the server's does;
+// the engine reads the declared MONEY or DECIMAL(19,4) from the same text.
 // Texts compare without regard to case, as under the server's default
 // collation (the engine folds the letters A to Z). Required and key columns
 // are NOT NULL; the key columns, in definition order, form the PRIMARY KEY.

@@ -84,7 +84,8 @@ TEST_F(DictionaryTablesTest, AutoIncKeyIsTheIdentity) {
   EXPECT_EQ(Scalar("SELECT @@identity").AsInt(), 2);
   EXPECT_EQ(Scalar("SELECT TextOverwrite FROM Transactions WHERE TransactionNumber = 1").AsText(), "first");
   EXPECT_DOUBLE_EQ(Scalar("SELECT DateStamp FROM Transactions WHERE TransactionNumber = 2").AsDateTime(), stamp);
-  EXPECT_EQ(Scalar("SELECT VATValue FROM Transactions WHERE TransactionNumber = 2").AsDecimalText(), "25");
+  // A decimal reads with its four decimals, as the server gives it.
+  EXPECT_EQ(Scalar("SELECT VATValue FROM Transactions WHERE TransactionNumber = 2").AsDecimalText(), "25.0000");
 
   // An insert into a table without identity answers Null, as on the server.
   Tables->Seed("Customer", {"CustomerNumber"}, {{9}});

@@ -1,5 +1,7 @@
 -- The example database of the night audit: the item rows of the example
 -- invoices. The host creates it from this script on its first run.
+-- DECIMAL REAL: a decimal column as the embedded engine keeps one (REAL
+-- affinity, so a whole value keeps its fraction in arithmetic).
 CREATE TABLE Transactions (
   TransactionNumber INTEGER PRIMARY KEY,
   InvoiceBillNumber INT NOT NULL,
@@ -7,7 +9,7 @@ CREATE TABLE Transactions (
   MovedDeleted INT NOT NULL DEFAULT 0,
   Payment INT NOT NULL DEFAULT 0,
   TextOverWrite VARCHAR(100),
-  VATValue DECIMAL(9, 2),
+  VATValue DECIMAL REAL(9, 2),
   PriceOverWrite FLOAT,
   Pieces INT
 );

@@ -350,7 +350,8 @@ TEST(ProviderEmbedded, ResolvesAndRollsBackOnTheEngine) {
   client.FieldByName("K").SetAsInteger(1);  // a duplicate key
   client.Post();
   EXPECT_EQ(client.ApplyUpdates(0), 1);
-  EXPECT_EQ(contents(), "1:a:1.5 2:: ");
+  // DECIMAL(19,4) reads with its four decimals, as the server gives it.
+  EXPECT_EQ(contents(), "1:a:1.5000 2:: ");
   EXPECT_EQ(client.ChangeCount(), 2);
   EXPECT_FALSE(connection.InTransaction());
 

@@ -1,5 +1,6 @@
 #include "platform/dbx/DbxTypes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -162,8 +163,29 @@ bool DbxIsDecimalText(const std::string& text) {
 }
 
 namespace {
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a decimal text is canonical already (the usual case for the texts
+// that values read back from a database).
+bool IsCanonicalDecimal(const std::string& t) {
+  const size_t n = t.size();
+  size_t i = n > 0 && t[0] == '-' ? 1 : 0;
+  const size_t start = i;
+  while (i < n && IsDecimalDigit(t[i])) ++i;
+  if (i == start || (t[start] == '0' && i - start > 1)) return false;
+  bool nonZero = t[start] != '0';
+  if (i < n) {
+    if (t[i] != '.') return false;
+    const size_t fraction = ++i;
+    for (; i < n && IsDecimalDigit(t[i]); ++i) nonZero = nonZero || t[i] != '0';
+    if (i == fraction || i != n) return false;
+  }
+  return start == 0 || nonZero;
+}
+
 // Canonical decimal text of a decimal text (see the header).
 std::string CanonicalDecimal(const std::string& text) {
+  if (IsCanonicalDecimal(text)) return text;
   bool negative = false;
   size_t i = 0;
   if (text[0] == '-' || text[0] == '+') {
@@ -211,6 +233,57 @@ bool DbxTextToRawCurrency(const std::string& text, int64_t& raw) {
   if (u > limit) return false;
   raw = negative ? static_cast<int64_t>(0 - u) : static_cast<int64_t>(u);
   return true;
+}
+
+std::string DbxDecimalTextAtScale(const std::string& text, int scale) {
+  const std::string c = CanonicalDecimal(text);
+  const bool negative = c[0] == '-';
+  const std::string body = negative ? c.substr(1) : c;
+  const size_t point = body.find('.');
+  std::string digits = body.substr(0, point);  // the whole part, then the kept decimals
+  const std::string frac = point == std::string::npos ? "" : body.substr(point + 1);
+  const size_t keep = scale > 0 ? static_cast<size_t>(scale) : 0;
+  digits += frac.substr(0, std::min(keep, frac.size()));
+  digits.append(keep - std::min(keep, frac.size()), '0');
+  if (frac.size() > keep && frac[keep] >= '5') {
+    size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0)
+      digits.insert(digits.begin(), '1');
+    else
+      ++digits[i - 1];
+  }
+  std::string out = digits.substr(0, digits.size() - keep);
+  if (keep > 0) out += "." + digits.substr(digits.size() - keep);
+  return CanonicalDecimal(negative ? "-" + out : out);
+}
+
+std::string DbxFloatToDecimalText(double value, int scale) {
+  if (!std::isfinite(value)) throw TDbxError("The number is not finite");
+  // d.dddddddddddddde+X: 15 significant digits and the exponent.
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.14e", value);
+  const std::string s = buf;
+  const bool negative = s[0] == '-';
+  const size_t m = negative ? 1 : 0;
+  const size_t e = s.find('e');
+  std::string digits = s.substr(m, 1) + s.substr(m + 2, e - m - 2);
+  const int exponent = std::atoi(s.c_str() + e + 1);
+  std::string plain;
+  if (exponent >= 14) {
+    plain = digits + std::string(static_cast<size_t>(exponent - 14), '0');
+  } else if (exponent >= 0) {
+    plain = digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
+  } else {
+    plain = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  }
+  if (negative) plain.insert(plain.begin(), '-');
+  if (scale >= 0) return DbxDecimalTextAtScale(plain, scale);
+  if (plain.find('.') != std::string::npos) {
+    while (plain.back() == '0') plain.pop_back();
+    if (plain.back() == '.') plain.pop_back();
+  }
+  return CanonicalDecimal(plain);
 }
 
 TDbxValue TDbxValue::FromBool(bool v) {

@@ -47,6 +47,15 @@ std::string DbxRawCurrencyToText(int64_t raw);
 // Decimal text to ten-thousandths, rounding further decimals half away from
 // zero; false when the text is no number or out of range.
 bool DbxTextToRawCurrency(const std::string& text, int64_t& raw);
+// A decimal text (see DbxIsDecimalText) rounded half away from zero to
+// `scale` decimals and written with exactly that many ("2.5" at 4 is
+// "2.5000", "-0.00005" at 4 is "-0.0001"); canonical otherwise.
+std::string DbxDecimalTextAtScale(const std::string& text, int scale);
+// A binary floating-point number as decimal text of its first 15 significant
+// digits (the precision a double holds for every decimal of that length, so
+// 1.85175 stays 1.85175 and not 1.8517499...), then as DbxDecimalTextAtScale;
+// a negative scale keeps the 15 digits without trailing zeros.
+std::string DbxFloatToDecimalText(double value, int scale);
 
 // The kind of a value as it travels between the query and the engine.
 enum class TDbxKind { Null, Boolean, Integer, Float, Decimal, Text, Date, Time, DateTime, Bytes };

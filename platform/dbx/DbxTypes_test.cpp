@@ -79,9 +79,39 @@ TEST(DbxDecimals, MoneyTextConvertsExactly) {
   EXPECT_EQ(DbxRawCurrencyToText(std::numeric_limits<int64_t>::min()), "-922337203685477.5808");
   EXPECT_EQ(DbxRawCurrencyToText(-5), "-0.0005");
   EXPECT_EQ(TDbxValue::FromDecimal("-000.50").AsDecimalText(), "-0.50");
+  EXPECT_EQ(TDbxValue::FromDecimal("-0.00").AsDecimalText(), "0.00");
+  EXPECT_EQ(TDbxValue::FromDecimal("+12.").AsDecimalText(), "12");
+  EXPECT_EQ(TDbxValue::FromDecimal(".5").AsDecimalText(), "0.5");
   EXPECT_EQ(TDbxValue::FromFloat(0.1).AsDecimalText(), "0.1");
   EXPECT_THROW(TDbxValue::FromDecimal("12,5"), TDbxError);
   EXPECT_THROW(TDbxValue::FromText("abc").AsInt(), TDbxError);
+}
+
+// Decimals at a fixed scale, as the server writes a MONEY or DECIMAL(p,s)
+// value: rounded half away from zero, the carry running into the whole part;
+// a double first read to its 15 significant digits.
+TEST(DbxDecimals, TextsAtAScaleRoundHalfAwayFromZero) {
+  struct Case {
+    const char* Text;
+    int Scale;
+    const char* Expected;
+  } cases[] = {
+      {"2.5", 4, "2.5000"},        {"10", 4, "10.0000"},         {"1.23455", 4, "1.2346"},
+      {"-1.23455", 4, "-1.2346"},  {"9.99995", 4, "10.0000"},    {"-0.00004", 4, "0.0000"},
+      {"0.5", 0, "1"},             {"-2.5", 0, "-3"},            {"123.4", 2, "123.40"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DbxDecimalTextAtScale(c.Text, c.Scale), c.Expected) << c.Text;
+
+  const struct {
+    double Value;
+    int Scale;
+    const char* Expected;
+  } floats[] = {
+      {1.2345 * 1.5, 4, "1.8518"},  // 1.85174999... as a double, 1.85175 to 15 digits
+      {10.0 / 4, 4, "2.5000"},      {-2.0 / 3, 4, "-0.6667"},       {1e20, 2, "100000000000000000000.00"},
+      {1.5e-7, 6, "0.000000"},      {0.1 + 0.2, -1, "0.3"},          {-1234.5, -1, "-1234.5"},
+  };
+  for (const auto& f : floats) EXPECT_EQ(DbxFloatToDecimalText(f.Value, f.Scale), f.Expected) << f.Value;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/dbx/EmbeddedFunctions.h"
 #include "platform/dbx/SqlServerDialect.h"
 
 namespace mirvano {
@@ -28,40 +29,6 @@ std::string Upper(std::string s) {
 }
 
 std::atomic<int> gNextSpid{51};
-
-TFieldType TypeFromDeclaration(const char* decl, int& size, int& precision, int& scale) {
-  size = precision = scale = 0;
-  if (decl == nullptr) return ftUnknown;
-  const std::string d = Upper(decl);
-  const size_t open = d.find('(');
-  if (open != std::string::npos) {
-    size = std::atoi(d.c_str() + open + 1);
-    precision = size;
-    const size_t comma = d.find(',', open);
-    if (comma != std::string::npos) scale = std::atoi(d.c_str() + comma + 1);
-  }
-  const std::string base = d.substr(0, open);
-  auto has = [&](const char* s) { return base.find(s) != std::string::npos; };
-  if (has("BIGINT")) return ftLargeint;
-  if (has("SMALLINT")) return ftSmallint;
-  if (has("TINYINT")) return ftByte;
-  if (has("BIT") || has("BOOL")) return ftBoolean;
-  if (has("INT")) return ftInteger;
-  if (has("MONEY")) {
-    precision = 19;
-    scale = 4;
-    return ftBCD;
-  }
-  if (has("DEC") || has("NUMERIC")) return (precision <= 19 && scale <= 4) ? ftBCD : ftFMTBcd;
-  if (has("DATETIME") || has("TIMESTAMP")) return ftDateTime;
-  if (has("DATE")) return ftDate;
-  if (has("TIME")) return ftTime;
-  if (has("REAL") || has("FLOA") || has("DOUB")) return ftFloat;
-  if (has("TEXT") || has("CLOB")) return ftMemo;
-  if (has("BINARY") || has("BLOB") || has("IMAGE")) return ftBlob;
-  if (has("CHAR") || has("GUID") || has("UNIQUEIDENTIFIER")) return ftString;
-  return ftUnknown;
-}
 
 // Holds a connection's lock (recursive: the library's own calls under it
 // take it again) for a scope.
@@ -78,10 +45,17 @@ class TConnectionLock {
 
 class TEmbeddedConnection;
 
+// A declared column type that a translation asked for, with the answer.
+struct TSchemaLookup {
+  std::string Table, Column, Declared;
+};
+
 // A translated statement and, for plain SQL, its compiled SQLite statement.
 struct TCompiledStatement {
   TEmbeddedStatement Statement;
   sqlite3_stmt* Stmt = nullptr;
+  // The column types the translation depends on.
+  std::vector<TSchemaLookup> Lookups;
 };
 
 // The connection's compiled statements by statement text, most recently used
@@ -164,7 +138,7 @@ class TEmbeddedStatementImpl : public IDbxStatement {
   TCompiledStatement FCompiled;
 };
 
-class TEmbeddedConnection : public IDbxConnection {
+class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, private IEmbeddedRunState {
  public:
   TEmbeddedConnection(sqlite3* db) : FDb(db), FSpid(gNextSpid++) {
     sqlite3_busy_handler(FDb, &TEmbeddedConnection::OnBusy, this);
@@ -180,7 +154,13 @@ class TEmbeddedConnection : public IDbxConnection {
 
   std::unique_ptr<IDbxStatement> Prepare(const std::string& sql) override {
     TCompiledStatement compiled;
-    if (!FCache->Take(sql, compiled)) compiled = Compile(sql);
+    bool cached = FCache->Take(sql, compiled);
+    if (cached && !SchemaUnchanged(compiled.Lookups)) {
+      // A column's declared type changed since the statement was translated.
+      sqlite3_finalize(compiled.Stmt);
+      cached = false;
+    }
+    if (!cached) compiled = Compile(sql);
     return std::make_unique<TEmbeddedStatementImpl>(*this, FCache, sql, std::move(compiled));
   }
 
@@ -287,7 +267,8 @@ class TEmbeddedConnection : public IDbxConnection {
     FRowCount = 0;
   }
 
-  TDbxResult RunSql(sqlite3_stmt* stmt, const std::vector<TDbxValue>& params) {
+  TDbxResult RunSql(const TCompiledStatement& compiled, const std::vector<TDbxValue>& params) {
+    sqlite3_stmt* stmt = compiled.Stmt;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     const int expected = sqlite3_bind_parameter_count(stmt);
@@ -298,6 +279,13 @@ class TEmbeddedConnection : public IDbxConnection {
     for (int i = 0; i < expected; ++i) Bind(stmt, i + 1, params[static_cast<size_t>(i)]);
 
     FInsertedTable.clear();
+    FRaised.reset();
+    // The engine's functions read the kinds of the bound values while it runs.
+    FRunningParams = &params;
+    struct TParamsGone {
+      const std::vector<TDbxValue>*& Params;
+      ~TParamsGone() { Params = nullptr; }
+    } paramsGone{FRunningParams};
     // The connection's lock is held for the whole run: no other thread steps
     // between two rows, and the columns are read as values under it (one
     // call a column, in place of two or three that each take the lock).
@@ -316,13 +304,27 @@ class TEmbeddedConnection : public IDbxConnection {
     const int columns = sqlite3_column_count(stmt);
     result.HasResultSet = columns > 0;
     std::vector<bool> typed(static_cast<size_t>(columns), false);
+    std::vector<int>& decimals = FDecimals;
+    decimals.assign(static_cast<size_t>(columns), -1);
     result.Columns.resize(static_cast<size_t>(columns));
+    const TEmbeddedStatement& statement = compiled.Statement;
     for (int c = 0; c < columns; ++c) {
       TDbxColumn& col = result.Columns[static_cast<size_t>(c)];
       const char* name = sqlite3_column_name(stmt, c);
       if (name != nullptr) col.Name = name;
-      DeclaredType(sqlite3_column_decltype(stmt, c), static_cast<size_t>(c), col);
-      typed[static_cast<size_t>(c)] = col.DataType != ftUnknown;
+      const size_t at = static_cast<size_t>(c), fromEnd = static_cast<size_t>(columns - 1 - c);
+      const TEmbeddedColumnType* type = DeclaredColumn(sqlite3_column_decltype(stmt, c), at);
+      // An expression column: the type the translation gave it, when it did.
+      if (type == nullptr && at < statement.LeadingColumns.size()) type = &statement.LeadingColumns[at];
+      if (type == nullptr && fromEnd < statement.TrailingColumns.size()) type = &statement.TrailingColumns[fromEnd];
+      if (type != nullptr) {
+        col.DataType = type->DataType;
+        col.Size = type->Size;
+        col.Precision = type->Precision;
+        col.Scale = type->Scale;
+        decimals[at] = type->Decimals;
+      }
+      typed[at] = col.DataType != ftUnknown;
     }
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
       std::vector<TDbxValue> row;
@@ -344,7 +346,7 @@ class TEmbeddedConnection : public IDbxConnection {
           }
           typed[static_cast<size_t>(c)] = true;
         }
-        row.push_back(Read(value, col.DataType));
+        row.push_back(Read(value, col.DataType, decimals[static_cast<size_t>(c)]));
       }
       result.Rows.push_back(std::move(row));
     }
@@ -366,6 +368,11 @@ class TEmbeddedConnection : public IDbxConnection {
   }
 
   [[noreturn]] void Fail(int rc = 0) {
+    if (FRaised) {  // the server's error that an engine function raised
+      const TDbxError raised = *FRaised;
+      FRaised.reset();
+      throw raised;
+    }
     const int code = rc != 0 ? rc : sqlite3_errcode(FDb);
     const int primary = code & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
@@ -377,51 +384,77 @@ class TEmbeddedConnection : public IDbxConnection {
   sqlite3* Db() { return FDb; }
 
  private:
-  // The type, size, precision and scale of a declared column type, read
-  // once per declaration text and connection (a wide table repeats a few
-  // declarations over many columns, on every statement).
-  struct TDeclared {
-    TFieldType DataType = ftUnknown;
-    int Size = 0, Precision = 0, Scale = 0;
-  };
-  // The column at position AColumn is first compared with the declaration
-  // that stood at that position in the last statement (the same statement
-  // run again has the same columns).
-  void DeclaredType(const char* ADecl, size_t AColumn, TDbxColumn& ACol) {
-    if (ADecl == nullptr) {
-      ACol.DataType = TypeFromDeclaration(ADecl, ACol.Size, ACol.Precision, ACol.Scale);
-      return;
-    }
-    const TDeclared* known = nullptr;
-    if (AColumn < FLastDeclared.size() && FLastDeclared[AColumn].first == ADecl) {
-      known = &FLastDeclared[AColumn].second;
-    } else {
-      auto found = FDeclared.find(std::string_view(ADecl));
-      if (found == FDeclared.end()) {
-        TDeclared d;
-        d.DataType = TypeFromDeclaration(ADecl, d.Size, d.Precision, d.Scale);
-        found = FDeclared.emplace(std::string(ADecl), d).first;
-      }
-      if (AColumn >= FLastDeclared.size()) FLastDeclared.resize(AColumn + 1);
-      FLastDeclared[AColumn].first = ADecl;
-      FLastDeclared[AColumn].second = found->second;
-      known = &found->second;
-    }
-    ACol.DataType = known->DataType;
-    ACol.Size = known->Size;
-    ACol.Precision = known->Precision;
-    ACol.Scale = known->Scale;
+  // The type of a declared column type (nullptr for a column without one),
+  // read once per declaration text and connection (a wide table repeats a
+  // few declarations over many columns, on every statement). The column at
+  // position AColumn is first compared with the declaration that stood at
+  // that position in the last statement (the same statement run again has
+  // the same columns).
+  const TEmbeddedColumnType* DeclaredColumn(const char* ADecl, size_t AColumn) {
+    if (ADecl == nullptr) return nullptr;
+    if (AColumn < FLastDeclared.size() && FLastDeclared[AColumn].first == ADecl) return &FLastDeclared[AColumn].second;
+    auto found = FDeclared.find(std::string_view(ADecl));
+    if (found == FDeclared.end()) found = FDeclared.emplace(std::string(ADecl), EmbeddedDeclaredType(ADecl)).first;
+    if (AColumn >= FLastDeclared.size()) FLastDeclared.resize(AColumn + 1);
+    FLastDeclared[AColumn].first = ADecl;
+    FLastDeclared[AColumn].second = found->second;
+    return &found->second;
   }
-  std::vector<std::pair<std::string, TDeclared>> FLastDeclared;
+  std::vector<std::pair<std::string, TEmbeddedColumnType>> FLastDeclared;
   struct TDeclHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
-  std::unordered_map<std::string, TDeclared, TDeclHash, std::equal_to<>> FDeclared;
+  std::unordered_map<std::string, TEmbeddedColumnType, TDeclHash, std::equal_to<>> FDeclared;
+
+  // The declared type of a table's column from SQLite's own schema, which it
+  // keeps in memory (no read of the file, so no transaction begins here); a
+  // view's column through its compiled statement. "" for none.
+  std::string ColumnDeclaration(const std::string& table, const std::string& column) {
+    const char* declared = nullptr;
+    if (sqlite3_table_column_metadata(FDb, nullptr, table.c_str(), column.c_str(), &declared, nullptr, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK)
+      return declared != nullptr ? declared : "";
+    sqlite3_stmt* view = nullptr;
+    std::string out;
+    const std::string sql = "SELECT \"" + Quote(column) + "\" FROM \"" + Quote(table) + "\"";
+    if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &view, nullptr) == SQLITE_OK && view != nullptr) {
+      const char* origin = sqlite3_column_origin_name(view, 0);
+      const char* type = sqlite3_column_decltype(view, 0);
+      if (origin != nullptr && type != nullptr) out = type;
+    }
+    sqlite3_finalize(view);
+    return out;
+  }
+
+  // IEmbeddedSchema: the translation's questions. The columns it found are
+  // kept with the statement and asked again when the statement is taken from
+  // the cache: a declared type that changed makes it translate anew.
+  std::string DeclaredType(const std::string& table, const std::string& column) override {
+    std::string declared = ColumnDeclaration(table, column);
+    if (!declared.empty()) FLookups.push_back({table, column, declared});
+    return declared;
+  }
+
+  bool SchemaUnchanged(const std::vector<TSchemaLookup>& lookups) {
+    for (const TSchemaLookup& l : lookups)
+      if (ColumnDeclaration(l.Table, l.Column) != l.Declared) return false;
+    return true;
+  }
+
+  // IEmbeddedRunState
+  const TDbxValue* Parameter(int position) const override {
+    if (FRunningParams == nullptr || position < 1 || static_cast<size_t>(position) > FRunningParams->size())
+      return nullptr;
+    return &(*FRunningParams)[static_cast<size_t>(position) - 1];
+  }
+  void Raise(const TDbxError& error) override { FRaised = std::make_unique<TDbxError>(error); }
 
   TCompiledStatement Compile(const std::string& sql) {
     TCompiledStatement compiled;
-    compiled.Statement = TranslateForEmbedded(sql);
+    FLookups.clear();
+    compiled.Statement = TranslateForEmbedded(sql, this);
+    compiled.Lookups = std::move(FLookups);
     if (compiled.Statement.Kind == TEmbeddedStatement::skSql) {
       const char* tail = nullptr;
       if (sqlite3_prepare_v2(FDb, compiled.Statement.Sql.c_str(), -1, &compiled.Stmt, &tail) != SQLITE_OK) Fail();
@@ -579,19 +612,26 @@ class TEmbeddedConnection : public IDbxConnection {
   }
 
   // A column's value of the current row, read while the connection's lock is
-  // held (see RunSql).
-  static TDbxValue Read(sqlite3_value* value, TFieldType type) {
+  // held (see RunSql). A decimal column reads with its decimals (MONEY four,
+  // DECIMAL(p,s) s), as the server gives it; `decimals` -1 keeps the value as
+  // it stands.
+  static TDbxValue Read(sqlite3_value* value, TFieldType type, int decimals) {
+    const bool exact = type == ftBCD || type == ftFMTBcd || type == ftCurrency;
     switch (sqlite3_value_type(value)) {
       case SQLITE_NULL: return TDbxValue::Null();
       case SQLITE_INTEGER: {
         const sqlite3_int64 v = sqlite3_value_int64(value);
         if (type == ftBoolean) return TDbxValue::FromBool(v != 0);
-        if (type == ftBCD || type == ftFMTBcd || type == ftCurrency) return TDbxValue::FromDecimal(std::to_string(v));
+        if (exact) {
+          std::string text = std::to_string(v);
+          if (decimals > 0) text.append(1, '.').append(static_cast<size_t>(decimals), '0');
+          return TDbxValue::FromDecimal(text);
+        }
         return TDbxValue::FromInt(v);
       }
       case SQLITE_FLOAT: {
         const double v = sqlite3_value_double(value);
-        if (type == ftBCD || type == ftFMTBcd || type == ftCurrency) return TDbxValue::FromDecimal(TDbxValue::FromFloat(v).AsDecimalText());
+        if (exact && std::isfinite(v)) return TDbxValue::FromDecimal(DbxFloatToDecimalText(v, decimals));
         return TDbxValue::FromFloat(v);
       }
       case SQLITE_BLOB: {
@@ -605,7 +645,8 @@ class TEmbeddedConnection : public IDbxConnection {
         double dt;
         if ((type == ftDateTime || type == ftDate || type == ftTime) && DbxTryIsoToDateTime(text, dt))
           return TDbxValue::FromDateTime(dt);
-        if ((type == ftBCD || type == ftFMTBcd) && DbxIsDecimalText(text)) return TDbxValue::FromDecimal(text);
+        if (exact && DbxIsDecimalText(text))
+          return TDbxValue::FromDecimal(decimals < 0 ? text : DbxDecimalTextAtScale(text, decimals));
         return TDbxValue::FromText(std::move(text));
       }
     }
@@ -668,6 +709,7 @@ class TEmbeddedConnection : public IDbxConnection {
     };
     for (const Fn& f : functions)
       sqlite3_create_function_v2(FDb, f.Name, 0, SQLITE_UTF8, this, f.Impl, nullptr, nullptr, nullptr);
+    RegisterSqlServerFunctions(FDb, *static_cast<IEmbeddedRunState*>(this));
   }
 
   sqlite3* FDb;
@@ -685,13 +727,17 @@ class TEmbeddedConnection : public IDbxConnection {
   std::string FTranName;                 // the outermost BEGIN's name
   std::vector<std::string> FSavepoints;  // the transaction's savepoints, oldest first
   std::shared_ptr<TStatementCache> FCache = std::make_shared<TStatementCache>();
+  std::vector<TSchemaLookup> FLookups;                    // of the translation under way
+  const std::vector<TDbxValue>* FRunningParams = nullptr;  // of the statement that runs
+  std::unique_ptr<TDbxError> FRaised;                      // by an engine function of it
+  std::vector<int> FDecimals;  // of the result's columns (see Read), kept for the next run
 };
 
 TDbxResult TEmbeddedStatementImpl::Execute(const std::vector<TDbxValue>& params) {
   const TEmbeddedStatement& statement = FCompiled.Statement;
   if (statement.Kind == TEmbeddedStatement::skSql) {
     FOwner.TakeWriteLockFor(FCompiled.Stmt, statement.UpdateLock);
-    return FOwner.RunSql(FCompiled.Stmt, params);
+    return FOwner.RunSql(FCompiled, params);
   }
   TDbxResult result;
   if (statement.OnlyInTransaction && !FOwner.InTransaction()) return result;

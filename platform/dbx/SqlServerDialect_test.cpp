@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/dbx/DbxTypes.h"
 
 namespace mirvano {
@@ -11,6 +13,27 @@ struct SqlCase {
   const char* Input;
   const char* Expected;
 };
+
+// The declared types of the tables the cases name.
+class TTestSchema : public IEmbeddedSchema {
+ public:
+  std::string DeclaredType(const std::string& table, const std::string& column) override {
+    static const std::map<std::string, std::string> types = {
+        {"T.A", "INT"},          {"T.B", "INT"},           {"T.C", "INT"},
+        {"T.D", "VARCHAR(10)"},  {"T.K", "INT"},           {"T.M", "MONEY REAL"},
+        {"T.P", "DECIMAL REAL(19,4)"}, {"T.BORN", "DATETIME"}, {"U.B", "INT"},
+        {"CUSTOMER.FIRSTNAME", "VARCHAR(30)"}, {"CUSTOMER.LASTNAME", "VARCHAR(30)"}};
+    std::string key;
+    for (char c : table + "." + column) key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const auto found = types.find(key);
+    return found == types.end() ? "" : found->second;
+  }
+};
+
+TEmbeddedStatement Translate(const std::string& sql) {
+  TTestSchema schema;
+  return TranslateForEmbedded(sql, &schema);
+}
 
 // Each translated construct, one row each.
 TEST(SqlServerDialect, TranslatesEachConstruct) {
@@ -35,11 +58,31 @@ TEST(SqlServerDialect, TranslatesEachConstruct) {
       {"SELECT TOP 1 * FROM T ORDER BY A", "SELECT * FROM T ORDER BY A LIMIT 1"},
       {"SELECT DISTINCT TOP (5) A FROM T;", "SELECT DISTINCT A FROM T LIMIT 5"},
       {"SELECT A FROM T WHERE B IN (SELECT TOP 2 B FROM U)", "SELECT A FROM T WHERE B IN (SELECT B FROM U LIMIT 2)"},
-      // CONVERT without a style is a CAST
-      {"SELECT *, CONVERT(BIT, 0) AS PerHotel FROM T", "SELECT *, CAST(0 AS BIT) AS PerHotel FROM T"},
-      {"SELECT CONVERT(VARCHAR(20), ISNULL(A, '')) FROM T", "SELECT CAST(IFNULL(A, '') AS VARCHAR(20)) FROM T"},
-      {"SELECT convert(decimal(9,2), CONVERT(int, A)) FROM T", "SELECT CAST(CAST(A AS int) AS decimal(9,2)) FROM T"},
-      {"SELECT CAST(0 AS BIT) AS Checked FROM T", "SELECT CAST(0 AS BIT) AS Checked FROM T"},
+      // TOP in a member of a compound: that member's limit
+      {"SELECT TOP 1 A FROM T UNION ALL SELECT B FROM U ORDER BY 1",
+       "SELECT * FROM (SELECT A FROM T  LIMIT 1) UNION ALL SELECT B FROM U ORDER BY 1"},
+      {"(SELECT TOP 1 A FROM T ORDER BY A) UNION (SELECT B FROM U)",
+       "SELECT * FROM (SELECT A FROM T ORDER BY A LIMIT 1) UNION SELECT * FROM (SELECT B FROM U)"},
+      // CONVERT without a style and CAST: the engine's conversion (operand
+      // kind int 256, varchar 576; targets bit 0, int 3, decimal 5, varchar 11)
+      {"SELECT *, CONVERT(BIT, 0) AS PerHotel FROM T", "SELECT *, mirvano_cast(0, 256, 0, 0, 0) AS PerHotel FROM T"},
+      {"SELECT CONVERT(VARCHAR(20), ISNULL(D, '')) FROM T",
+       "SELECT mirvano_cast(IFNULL(D, '') COLLATE NOCASE, 576, 11, 20, 0) COLLATE NOCASE FROM T"},
+      {"SELECT convert(decimal(9,2), CONVERT(int, A)) FROM T",
+       "SELECT mirvano_cast(mirvano_cast(A, 256, 3, 0, 0), 256, 5, 9, 2) FROM T"},
+      // + - * / % by the operands' types: SQLite's operator where it answers
+      // as the server, texts joined, dates and zero divisors by the engine
+      {"SELECT A + 1, B+C, -A * 2, A % 2, A / 2, P * 2 FROM T WHERE D = '+'",
+       "SELECT A + 1, B+C, -A * 2, A % 2, A / 2, P * 2 FROM T WHERE D = '+'"},
+      {"SELECT FirstName + ' ' + LastName FROM Customer",
+       "SELECT ((FirstName || ' ') COLLATE NOCASE || LastName) COLLATE NOCASE FROM Customer"},
+      {"SELECT P / 4, A / B FROM T", "SELECT CAST(P AS REAL) / 4, mirvano_arith(3, A, 256, B, 256) FROM T"},
+      {"SELECT x.A FROM T x WHERE x.Born > getdate() - 1",
+       "SELECT x.A FROM T x WHERE x.Born > mirvano_arith(1, mirvano_getdate(), 640, 1, 256)"},
+      {"SELECT D + ? FROM T", "SELECT mirvano_arith(0, D, 576, ?, 100001) FROM T"},
+      {"SELECT AVG(A) FROM T", "SELECT CAST(AVG(A) AS INTEGER) FROM T"},
+      // the server's column alias
+      {"SELECT 'Name' = D, K FROM T", "SELECT D AS 'Name', K FROM T"},
       // DELETE without FROM
       {"/*TPersonnelLogInfoFX.DeleteAll*/ DELETE PersonnelLogInfo", "  DELETE FROM PersonnelLogInfo"},
       {"DELETE dbo.CashBoxPersonelXTab WHERE FK_Personel = 5", "DELETE FROM CashBoxPersonelXTab WHERE FK_Personel = 5"},
@@ -54,10 +97,9 @@ TEST(SqlServerDialect, TranslatesEachConstruct) {
       // origin comments go, texts stay untouched
       {"/*TX.Get*/SELECT 'dbo.x WITH (NOLOCK) @@spid' FROM T", " SELECT 'dbo.x WITH (NOLOCK) @@spid' FROM T"},
       {"SELECT CASE WHEN A=1 THEN 'a' ELSE 'b' END FROM T", "SELECT CASE WHEN A=1 THEN 'a' ELSE 'b' END FROM T"},
-      {"SELECT A + 1, B+C FROM T WHERE D = '+'", "SELECT A + 1, B+C FROM T WHERE D = '+'"},
   };
   for (const SqlCase& c : cases) {
-    const TEmbeddedStatement s = TranslateForEmbedded(c.Input);
+    const TEmbeddedStatement s = Translate(c.Input);
     EXPECT_EQ(s.Kind, TEmbeddedStatement::skSql) << c.Input;
     EXPECT_EQ(s.Sql, c.Expected) << c.Input;
   }
@@ -138,12 +180,16 @@ TEST(SqlServerDialect, OtherServerConstructsFailNamingThem) {
       {"IF 1=1 SELECT 1", "IF"},
       {"SELECT TOP 10 PERCENT * FROM T", "PERCENT"},
       {"SELECT * FROM T WITH (INDEX(IX_T))", "INDEX"},
-      {"SELECT RTRIM(ISNULL(FirstName, '') + ' '+ LastName) FROM Customer", "string concatenation with +"},
-      {"SELECT Zip +'-' FROM Customer", "string concatenation with +"},
+      {"SELECT A & 1 FROM T", "bitwise operator &"},
+      {"SELECT Born * 2 FROM T", "datetime * int"},
+      {"SELECT D - D FROM T", "varchar - varchar"},
+      {"SELECT x.c + 1 FROM (SELECT A AS c FROM T) x", "+ on an operand of unknown type (x.c)"},
+      {"SELECT CAST(Born AS INT) FROM T", "CAST of datetime to INT"},
+      {"SELECT CAST(A AS VARBINARY(4)) FROM T", "CAST AS VARBINARY"},
   };
   for (const SqlCase& c : cases) {
     try {
-      TranslateForEmbedded(c.Input);
+      Translate(c.Input);
       ADD_FAILURE() << "accepted: " << c.Input;
     } catch (const TDbxError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << c.Input << " -> " << e.what();

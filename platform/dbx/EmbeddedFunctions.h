@@ -1,0 +1,80 @@
+// SQL Server's own semantics as functions of the embedded engine: the
+// functions that the translation (SqlServerDialect) writes into a statement
+// where SQLite's operators would answer otherwise than the server.
+//
+//   x LIKE p [ESCAPE e]        like(p, x [, e]) replaces SQLite's LIKE: "%", "_",
+//                              "[abc]", "[^abc]", "[a-f]", "[%]" and "[_]" for
+//                              the wildcard characters themselves, ESCAPE;
+//                              letters A to Z compare without regard to case
+//                              (as COLLATE NOCASE, the engine's text
+//                              comparison); trailing blanks of x are ignored;
+//                              Null when an operand is Null.
+//   CAST/CONVERT               mirvano_cast(x, kind, target, length, scale)
+//   + - * / %, unary -         mirvano_arith(op, a, akind, b, bkind), where the
+//                              operands' types decide what the operator does
+//                              (dates move by days, texts join) or a divisor
+//                              may be zero
+//
+// Each operand comes with its kind (a SqlKindCode): the type class the
+// translation knows, or a statement parameter by its position, whose kind is
+// that of the value bound to it, or a value that decides by itself (the result
+// of one of these functions). Failures are the server's errors (text,
+// SQLSTATE, native code), handed to the running statement's state.
+#pragma once
+
+struct sqlite3;
+
+namespace mirvano {
+
+class TDbxError;
+class TDbxValue;
+
+// Type classes of operands, as SQL Server's data types group them.
+enum class TSqlKind : int {
+  Unknown,  // not known before the statement runs: refused where it matters
+  Dynamic,  // the value decides (a parameter, or the result of an engine function)
+  Null,     // the literal NULL
+  Bit,
+  Int,      // int, smallint, tinyint
+  BigInt,
+  Money,    // money, smallmoney
+  Decimal,  // decimal, numeric (with a scale, or -1 when it is not known)
+  Float,    // float, real
+  Text,     // char, varchar, nchar, nvarchar, text
+  Date,     // datetime, date, time (ISO texts here); the scale tells which
+  Binary,
+};
+
+// The scale of a Date kind: datetime (and smalldatetime) is -1.
+constexpr int kSqlDateOnly = 1;
+constexpr int kSqlTimeOnly = 2;
+
+// The code of an operand kind as the functions take it; SqlParameterKindCode
+// is the code of statement parameter `position` (1-based, in text order).
+int SqlKindCode(TSqlKind kind, int scale = -1);
+int SqlParameterKindCode(int position);
+
+// Targets of mirvano_cast.
+enum class TSqlCastTarget : int {
+  Bit, TinyInt, SmallInt, Int, BigInt, Decimal, Money, SmallMoney, Float, Real, Char, VarChar, NChar, NVarChar
+};
+
+// Operators of mirvano_arith; Negate (unary minus) takes no second operand.
+enum class TSqlArith : int { Add, Subtract, Multiply, Divide, Modulo, Negate };
+
+// What the functions need of the statement that runs them.
+class IEmbeddedRunState {
+ public:
+  virtual ~IEmbeddedRunState() = default;
+  // The value bound to parameter `position` (1-based) of the running
+  // statement; nullptr when there is none.
+  virtual const TDbxValue* Parameter(int position) const = 0;
+  // Keeps the server's error that a function raised; the statement then
+  // fails with it.
+  virtual void Raise(const TDbxError& error) = 0;
+};
+
+// Registers the functions above on the connection.
+void RegisterSqlServerFunctions(sqlite3* db, IEmbeddedRunState& state);
+
+}  // namespace mirvano
