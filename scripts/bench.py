@@ -13,6 +13,7 @@ import json
 import os
 import subprocess
 import sys
+import time
 
 # program, benchmark, what it is, anchor benchmark (or None), goal (or None)
 ROWS = [
@@ -43,20 +44,26 @@ ROWS = [
 ]
 
 
+# Each load is followed by an unload of about 125 ms outside the timing; a
+# shorter minimum time keeps the program's run to seconds.
+EXTRA_ARGS = {"load_bench": ["--benchmark_min_time=0.05"]}
+
+
 def run(program, repetitions):
+    name = os.path.basename(program)
     out = subprocess.run(
         [program, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
-         "--benchmark_report_aggregates_only=true"],
+         "--benchmark_report_aggregates_only=true"] + EXTRA_ARGS.get(name, []),
         check=True, capture_output=True, text=True).stdout
     medians = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") == "median":
-            medians[b["run_name"]] = b
+            medians[b["run_name"].split("/")[0]] = b
     return medians
 
 
 def show(b):
-    value, unit = b["real_time"], b["time_unit"]
+    value, unit = b["real_time"], {"us": "µs"}.get(b["time_unit"], b["time_unit"])
     if unit == "ms" and value < 1:
         value, unit = value * 1000, "µs"
     return f"{value:.3g} {unit}" if value < 100 else f"{value:.0f} {unit}"
@@ -79,9 +86,10 @@ def main():
     results = {}
     for program in programs:
         path = os.path.join(args.build, "bench", program)
-        print(f"running {path}", file=sys.stderr)
+        start = time.monotonic()
         results[program] = run(path, args.repetitions)
-    print("| benchmark | time | anchor | ratio | goal | met |")
+        print(f"ran {path} in {time.monotonic() - start:.0f} s", file=sys.stderr)
+    print("| benchmark | time | anchor's time | ratio | goal | met |")
     print("|---|---|---|---|---|---|")
     for program, name, what, anchor, goal in ROWS:
         if program not in results:
