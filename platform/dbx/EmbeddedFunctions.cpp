@@ -11,6 +11,20 @@ int SqlKindCode(TSqlKind kind, int scale) { return static_cast<int>(kind) * kSca
 
 int SqlParameterKindCode(int position) { return kParameterBase + position; }
 
+const char* SqlKindName(TSqlKind kind, int scale) {
+  switch (kind) {
+    case TSqlKind::Bit: return "bit";
+    case TSqlKind::Int: return "int";
+    case TSqlKind::BigInt: return "bigint";
+    case TSqlKind::Money: return "money";
+    case TSqlKind::Decimal: return "numeric";
+    case TSqlKind::Float: return "float";
+    case TSqlKind::Date: return scale == kSqlDateOnly ? "date" : scale == kSqlTimeOnly ? "time" : "datetime";
+    case TSqlKind::Binary: return "varbinary";
+    default: return "varchar";
+  }
+}
+
 }  // namespace mirvano
 
 #ifdef MIRVANO_HAVE_SQLITE
@@ -73,23 +87,8 @@ struct TOperand {
   int64_t Integer() const { return sqlite3_value_int64(Value); }
 };
 
-bool IsNumeric(TSqlKind k) { return k >= TSqlKind::Bit && k <= TSqlKind::Float; }
-bool IsWhole(TSqlKind k) { return k >= TSqlKind::Bit && k <= TSqlKind::BigInt; }
-
-// The server's name of a kind, as its messages write it.
-const char* KindName(const TOperand& o) {
-  switch (o.Kind) {
-    case TSqlKind::Bit: return "bit";
-    case TSqlKind::Int: return "int";
-    case TSqlKind::BigInt: return "bigint";
-    case TSqlKind::Money: return "money";
-    case TSqlKind::Decimal: return "numeric";
-    case TSqlKind::Float: return "float";
-    case TSqlKind::Date: return o.Scale == kDateOnly ? "date" : o.Scale == kTimeOnly ? "time" : "datetime";
-    case TSqlKind::Binary: return "varbinary";
-    default: return "varchar";
-  }
-}
+// The server's name of an operand's kind, as its messages write it.
+const char* KindName(const TOperand& o) { return SqlKindName(o.Kind, o.Scale); }
 
 TOperand Resolve(sqlite3_context* ctx, sqlite3_value* value, int code) {
   TOperand o;
@@ -224,7 +223,7 @@ TOperand TextAsNumber(const TOperand& text, TSqlKind to, double& asFloat, int64_
   const std::string s = text.Text();
   TOperand result = text;
   result.Kind = to;
-  if (IsWhole(to)) {
+  if (IsWholeSqlKind(to)) {
     bool overflow = false;
     if (!ParseWholeText(s, asWhole, overflow))
       throw ServerError("Conversion failed when converting the varchar value '" + s + "' to data type int.", "22018",
@@ -342,7 +341,7 @@ void CastToWhole(sqlite3_context* ctx, const TOperand& x, TSqlCastTarget target)
       throw ServerError("The conversion of the varchar value '" + s + "' overflowed " +
                             (target == TSqlCastTarget::Int ? std::string("an int") : "a " + name) + " column.",
                         "22003", 248);
-  } else if (IsWhole(x.Kind)) {
+  } else if (IsWholeSqlKind(x.Kind)) {
     v = x.Integer();
     if (v < lo || v > hi) throw Overflow("expression", name);
   } else {
@@ -366,13 +365,13 @@ void CastToExact(sqlite3_context* ctx, const TOperand& x, TSqlCastTarget target,
       throw ServerError("Error converting data type varchar to numeric.", "22018", 8114);
     }
     text = DbxDecimalTextAtScale(text, scale);
-  } else if (IsWhole(x.Kind)) {
+  } else if (IsWholeSqlKind(x.Kind)) {
     text = DbxDecimalTextAtScale(std::to_string(x.Integer()), scale);
   } else {
     text = DbxFloatToDecimalText(x.Float(), scale);
   }
   const std::string target_name = money ? TargetName(target) : "numeric";
-  const std::string from = x.Kind == TSqlKind::Decimal ? "numeric" : x.Kind == TSqlKind::Text ? "varchar" : KindName(x);
+  const std::string from = KindName(x);
   if (money) {
     int64_t raw = 0;
     const int64_t limit = target == TSqlCastTarget::SmallMoney ? 2147483647 : INT64_MAX;
@@ -394,7 +393,7 @@ void CastToFloat(sqlite3_context* ctx, const TOperand& x, TSqlCastTarget target)
       throw ServerError(std::string("Error converting data type varchar to ") + TargetName(target) + ".", "22018",
                         8114);
   } else {
-    v = IsWhole(x.Kind) ? static_cast<double>(x.Integer()) : x.Float();
+    v = IsWholeSqlKind(x.Kind) ? static_cast<double>(x.Integer()) : x.Float();
   }
   if (target == TSqlCastTarget::Real) v = static_cast<double>(static_cast<float>(v));
   sqlite3_result_double(ctx, v);
@@ -434,10 +433,10 @@ void CastToText(sqlite3_context* ctx, const TOperand& x, TSqlCastTarget target, 
   if (length >= 0 && Length(text) > length) {
     if (cut)
       text = LeftStr(text, length);
-    else if (IsWhole(x.Kind) && !national)
+    else if (IsWholeSqlKind(x.Kind) && !national)
       text = "*";
     else
-      throw Overflow(x.Kind == TSqlKind::Decimal ? "numeric" : IsWhole(x.Kind) ? "expression" : KindName(x),
+      throw Overflow(IsWholeSqlKind(x.Kind) ? "expression" : KindName(x),
                      TargetName(target));
   }
   if (fixed && length > Length(text)) text.append(static_cast<size_t>(length - Length(text)), ' ');
@@ -475,7 +474,7 @@ void Cast(sqlite3_context* ctx, int, sqlite3_value** argv) {
             throw ServerError("Conversion failed when converting the varchar value '" + s + "' to data type bit.",
                               "22018", 245);
         } else {
-          on = IsWhole(x.Kind) ? x.Integer() != 0 : x.Float() != 0;
+          on = IsWholeSqlKind(x.Kind) ? x.Integer() != 0 : x.Float() != 0;
         }
         sqlite3_result_int(ctx, on ? 1 : 0);
         break;
@@ -513,8 +512,8 @@ void Negate(sqlite3_context* ctx, const TOperand& a) {
     sqlite3_result_null(ctx);
     return;
   }
-  if (!IsNumeric(a.Kind)) InvalidOperand(a, TSqlArith::Negate);
-  if (IsWhole(a.Kind)) {
+  if (!IsNumericSqlKind(a.Kind)) InvalidOperand(a, TSqlArith::Negate);
+  if (IsWholeSqlKind(a.Kind)) {
     const int64_t v = a.Integer();
     if (v == INT64_MIN || (a.Kind != TSqlKind::BigInt && -v > INT32_MAX))
       throw Overflow("expression", a.Kind == TSqlKind::BigInt ? "bigint" : "int");
@@ -571,18 +570,18 @@ void Arith(sqlite3_context* ctx, int, sqlite3_value** argv) {
       const TOperand& date = dateFirst ? a : b;
       const TOperand& days = dateFirst ? b : a;
       if (op != TSqlArith::Add && op != TSqlArith::Subtract) InvalidOperand(date, op);
-      if (date.Scale != kDateTime && IsNumeric(days.Kind))
+      if (date.Scale != kDateTime && IsNumericSqlKind(days.Kind))
         throw ServerError(std::string("Operand type clash: ") + KindName(date) + " is incompatible with " +
                               KindName(days),
                           "22018", 206);
-      const bool ok = (IsNumeric(days.Kind) || days.Kind == TSqlKind::Null) &&
+      const bool ok = (IsNumericSqlKind(days.Kind) || days.Kind == TSqlKind::Null) &&
                       (dateFirst || op == TSqlArith::Add);
       if (!ok) UnsupportedOperands(a, op, b);
       if (isNull) {
         sqlite3_result_null(ctx);
         return;
       }
-      const double n = IsWhole(days.Kind) ? static_cast<double>(days.Integer()) : days.Float();
+      const double n = IsWholeSqlKind(days.Kind) ? static_cast<double>(days.Integer()) : days.Float();
       const double linear = LinearDays(DateValue(date)) + (op == TSqlArith::Subtract ? -n : n);
       ResultText(ctx, DbxDateTimeToIso(FromLinearDays(linear)), kDateSubtype);
       return;
@@ -594,16 +593,16 @@ void Arith(sqlite3_context* ctx, int, sqlite3_value** argv) {
     double fa = 0, fb = 0;
     int64_t ia = 0, ib = 0;
     if (a.Kind == TSqlKind::Text) a = TextAsNumber(a, b.Kind, fa, ia);
-    else if (IsWhole(a.Kind)) ia = a.Integer(), fa = static_cast<double>(ia);
+    else if (IsWholeSqlKind(a.Kind)) ia = a.Integer(), fa = static_cast<double>(ia);
     else fa = a.Float();
     if (b.Kind == TSqlKind::Text) b = TextAsNumber(b, a.Kind, fb, ib);
-    else if (IsWhole(b.Kind)) ib = b.Integer(), fb = static_cast<double>(ib);
+    else if (IsWholeSqlKind(b.Kind)) ib = b.Integer(), fb = static_cast<double>(ib);
     else fb = b.Float();
 
     const TSqlKind kind = NumericResult(a.Kind, b.Kind);
     if ((op == TSqlArith::Divide || op == TSqlArith::Modulo) && fb == 0)
       throw ServerError("Divide by zero error encountered.", "22012", 8134);
-    if (IsWhole(kind)) {
+    if (IsWholeSqlKind(kind)) {
       int64_t r = 0;
       bool overflow = false;
       switch (op) {

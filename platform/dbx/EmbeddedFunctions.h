@@ -49,6 +49,15 @@ enum class TSqlKind : int {
 constexpr int kSqlDateOnly = 1;
 constexpr int kSqlTimeOnly = 2;
 
+// Numbers: bit to float; whole numbers: bit, int and bigint.
+constexpr bool IsNumericSqlKind(TSqlKind kind) { return kind >= TSqlKind::Bit && kind <= TSqlKind::Float; }
+constexpr bool IsWholeSqlKind(TSqlKind kind) { return kind >= TSqlKind::Bit && kind <= TSqlKind::BigInt; }
+
+// The server's name of a kind as its messages write it ("numeric" for a
+// decimal; "varchar" for a text and for a kind without a type of its own);
+// `scale` tells a date's sort.
+const char* SqlKindName(TSqlKind kind, int scale = -1);
+
 // The code of an operand kind as the functions take it; SqlParameterKindCode
 // is the code of statement parameter `position` (1-based, in text order).
 int SqlKindCode(TSqlKind kind, int scale = -1);

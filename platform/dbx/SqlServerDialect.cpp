@@ -680,23 +680,15 @@ TType TypeOfColumn(const TEmbeddedColumnType& c) {
   return t;
 }
 
-bool IsNumericKind(TSqlKind k) { return k >= TSqlKind::Bit && k <= TSqlKind::Float; }
-bool IsWholeKind(TSqlKind k) { return k >= TSqlKind::Bit && k <= TSqlKind::BigInt; }
 
 // The server's name of a type, for refusals.
 std::string KindName(const TType& t) {
   switch (t.Kind) {
     case TSqlKind::Null: return "NULL";
-    case TSqlKind::Bit: return "bit";
-    case TSqlKind::Int: return "int";
-    case TSqlKind::BigInt: return "bigint";
-    case TSqlKind::Money: return "money";
     case TSqlKind::Decimal: return "decimal";
-    case TSqlKind::Float: return "float";
-    case TSqlKind::Text: return "varchar";
-    case TSqlKind::Date: return t.Scale == kSqlDateOnly ? "date" : t.Scale == kSqlTimeOnly ? "time" : "datetime";
-    case TSqlKind::Binary: return "varbinary";
-    default: return "an operand of unknown type";
+    case TSqlKind::Unknown:
+    case TSqlKind::Dynamic: return "an operand of unknown type";
+    default: return SqlKindName(t.Kind, t.Scale);
   }
 }
 
@@ -746,7 +738,6 @@ class TExpressions {
     TSelectList select;
     const std::string sql = Sequence(0, T.size(), &select);
     ResultColumns(select, out.LeadingColumns, &out.TrailingColumns);
-    out.UsesParameterKinds = FUsesParameterKinds;
     return sql;
   }
 
@@ -961,12 +952,11 @@ class TExpressions {
     // as the value's kind allows when the statement runs.
     TType type = TypeOf(operand);
     if (type.Kind == TSqlKind::Dynamic) {
-      if (type.Parameter > 0) FUsesParameterKinds = true;
       e.Text = "mirvano_arith(" + std::to_string(static_cast<int>(TSqlArith::Negate)) + ", " + operand.Text + ", " +
                std::to_string(KindCode(type)) + ", NULL, 0)";
       e.Changed = true;
       type = TypeOfKind(TSqlKind::Dynamic);
-    } else if (!IsNumericKind(type.Kind) && type.Kind != TSqlKind::Null) {
+    } else if (!IsNumericSqlKind(type.Kind) && type.Kind != TSqlKind::Null) {
       Unsupported("unary minus on " + KindName(type));
     }
     e.Typed = true;
@@ -1093,7 +1083,7 @@ class TExpressions {
       // The average of whole numbers is whole (cut toward zero), of money
       // money, of a decimal a decimal of at least six decimals.
       const TType first = args.empty() ? TType{} : TypeOf(args[0]);
-      if (IsWholeKind(first.Kind)) {
+      if (IsWholeSqlKind(first.Kind)) {
         e.Text = "CAST(" + e.Text + " AS INTEGER)";
         e.Type = TypeOfKind(first.Kind == TSqlKind::BigInt ? TSqlKind::BigInt : TSqlKind::Int);
       } else if (first.Kind == TSqlKind::Money || first.Kind == TSqlKind::Float) {
@@ -1193,7 +1183,6 @@ class TExpressions {
     if (from.Kind == TSqlKind::Unknown) Unsupported("CAST of " + KindName(from) + " (" + Source(value.From, value.To) + ")");
     if (from.Kind == TSqlKind::Binary || (from.Kind == TSqlKind::Date && result.Kind != TSqlKind::Text))
       Unsupported("CAST of " + KindName(from) + " to " + written);
-    if (from.Parameter > 0) FUsesParameterKinds = true;
 
     TExpr e = Known(name, close < end ? close + 1 : end,
                     "mirvano_cast(" + value.Text + ", " + std::to_string(KindCode(from)) + ", " +
@@ -1229,7 +1218,6 @@ class TExpressions {
                                           : TSqlArith::Modulo;
     auto refuse = [&] { Unsupported(KindName(a) + " " + sign + " " + KindName(b)); };
     auto engine = [&](const TType& result) {
-      if (a.Parameter > 0 || b.Parameter > 0) FUsesParameterKinds = true;
       e.Text = "mirvano_arith(" + std::to_string(static_cast<int>(arith)) + ", " + left.Text + ", " +
                std::to_string(KindCode(a)) + ", " + right.Text + ", " + std::to_string(KindCode(b)) + ")";
       e.Changed = true;
@@ -1255,7 +1243,7 @@ class TExpressions {
       // A datetime moves by days: plus a number, or minus one.
       const TType& date = dateA ? a : b;
       const TType& days = dateA ? b : a;
-      if (date.Scale != -1 || !IsNumericKind(days.Kind) ||
+      if (date.Scale != -1 || !IsNumericSqlKind(days.Kind) ||
           !(arith == TSqlArith::Add || (arith == TSqlArith::Subtract && dateA)))
         refuse();
       engine(TypeOfKind(TSqlKind::Date));
@@ -1277,7 +1265,7 @@ class TExpressions {
     }
     // Numbers: SQLite's operator, where its answer is the server's.
     e.Type = NumericType(a, b, arith);
-    const bool whole = IsWholeKind(a.Kind) && IsWholeKind(b.Kind);
+    const bool whole = IsWholeSqlKind(a.Kind) && IsWholeSqlKind(b.Kind);
     if (arith == TSqlArith::Divide || arith == TSqlArith::Modulo) {
       if (!right.NonZeroNumber || (arith == TSqlArith::Modulo && !whole) || e.Type.Kind == TSqlKind::Money) {
         engine(e.Type);  // a zero divisor is the server's error; money keeps four decimals
@@ -1525,7 +1513,6 @@ class TExpressions {
   std::map<size_t, int> FParameters;            // token index -> parameter position
   std::map<std::string, std::string> FAliases;  // upper alias or table -> table ("" when ambiguous)
   std::vector<std::string> FTables;
-  bool FUsesParameterKinds = false;
 };
 
 }  // namespace

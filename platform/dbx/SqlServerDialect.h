@@ -107,9 +107,6 @@ struct TEmbeddedStatement {
   // up to the first "*" of the select list; TrailingColumns from the last
   // column back, after the last "*". ftUnknown where the value decides.
   std::vector<TEmbeddedColumnType> LeadingColumns, TrailingColumns;
-  // The engine functions of the statement ask for the kinds of the values
-  // bound to its parameters.
-  bool UsesParameterKinds = false;
 };
 
 // Translates one statement; fails with TDbxError naming an unsupported
