@@ -17,6 +17,7 @@
 
 #include "platform/dbx/EmbeddedFunctions.h"
 #include "platform/dbx/SqlServerDialect.h"
+#include "platform/rtl/Text.h"
 
 namespace mirvano {
 
@@ -306,6 +307,8 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
     std::vector<bool> typed(static_cast<size_t>(columns), false);
     std::vector<int>& decimals = FDecimals;
     decimals.assign(static_cast<size_t>(columns), -1);
+    std::vector<int>& padTo = FPadTo;
+    padTo.assign(static_cast<size_t>(columns), 0);
     result.Columns.resize(static_cast<size_t>(columns));
     const TEmbeddedStatement& statement = compiled.Statement;
     for (int c = 0; c < columns; ++c) {
@@ -323,6 +326,7 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
         col.Precision = type->Precision;
         col.Scale = type->Scale;
         decimals[at] = type->Decimals;
+        if (type->Fixed) padTo[at] = type->Size;
       }
       typed[at] = col.DataType != ftUnknown;
     }
@@ -346,7 +350,7 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
           }
           typed[static_cast<size_t>(c)] = true;
         }
-        row.push_back(Read(value, col.DataType, decimals[static_cast<size_t>(c)]));
+        row.push_back(Read(value, col.DataType, decimals[static_cast<size_t>(c)], padTo[static_cast<size_t>(c)]));
       }
       result.Rows.push_back(std::move(row));
     }
@@ -614,8 +618,9 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
   // A column's value of the current row, read while the connection's lock is
   // held (see RunSql). A decimal column reads with its decimals (MONEY four,
   // DECIMAL(p,s) s), as the server gives it; `decimals` -1 keeps the value as
-  // it stands.
-  static TDbxValue Read(sqlite3_value* value, TFieldType type, int decimals) {
+  // it stands. A text of a CHAR(n) column reads padded with blanks to `padTo`
+  // characters, whether it was stored so or not.
+  static TDbxValue Read(sqlite3_value* value, TFieldType type, int decimals, int padTo) {
     const bool exact = type == ftBCD || type == ftFMTBcd || type == ftCurrency;
     switch (sqlite3_value_type(value)) {
       case SQLITE_NULL: return TDbxValue::Null();
@@ -647,6 +652,10 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
           return TDbxValue::FromDateTime(dt);
         if (exact && DbxIsDecimalText(text))
           return TDbxValue::FromDecimal(decimals < 0 ? text : DbxDecimalTextAtScale(text, decimals));
+        if (padTo > 0) {
+          const int missing = padTo - Length(text);
+          if (missing > 0) text.append(static_cast<size_t>(missing), ' ');
+        }
         return TDbxValue::FromText(std::move(text));
       }
     }
@@ -731,6 +740,7 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
   const std::vector<TDbxValue>* FRunningParams = nullptr;  // of the statement that runs
   std::unique_ptr<TDbxError> FRaised;                      // by an engine function of it
   std::vector<int> FDecimals;  // of the result's columns (see Read), kept for the next run
+  std::vector<int> FPadTo;     // likewise
 };
 
 TDbxResult TEmbeddedStatementImpl::Execute(const std::vector<TDbxValue>& params) {

@@ -4,6 +4,7 @@
 // with the server's answer, written from SQL Server's documented behaviour,
 // or the error it gives.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
@@ -59,6 +60,11 @@ class EmbeddedConstructsTest : public ::testing::Test {
     // Amount and Price as the dictionary makes them; Plain as a money column
     // of a table made otherwise (SQLite keeps its whole values as integers).
     Run("CREATE TABLE Money (Id INT NOT NULL PRIMARY KEY, Amount MONEY REAL, Price DECIMAL REAL(19,4), Plain MONEY)");
+    // Texts with trailing blanks, as callers may have typed them, and CHAR
+    // columns, their values stored padded or not.
+    Run("CREATE TABLE Tag (Id INT NOT NULL PRIMARY KEY, Name VARCHAR(10) COLLATE NOCASE, Code CHAR(6) COLLATE NOCASE,"
+        " Wide NCHAR(4) COLLATE NOCASE)");
+    Run("CREATE INDEX TagName ON Tag (Name)");
 
     double now = 0;
     ASSERT_TRUE(DbxTryIsoToDateTime(Run("SELECT getdate()").Rows[0][0].AsText(), now));
@@ -77,6 +83,11 @@ class EmbeddedConstructsTest : public ::testing::Test {
     money->Execute({TDbxValue::FromInt(2), amount("2.5000"), amount("0.1000"), amount("2.5000")});
     money->Execute({TDbxValue::FromInt(3), amount("-7.1000"), amount("3.0000"), amount("-7.1000")});
     money->Execute({TDbxValue::FromInt(4), amount("0.2000"), none, amount("0.2000")});
+    const auto tag = Engine->Prepare("INSERT INTO Tag VALUES (?, ?, ?, ?)");
+    tag->Execute({TDbxValue::FromInt(1), text("Berg  "), text("ab"), text("x")});
+    tag->Execute({TDbxValue::FromInt(2), text("berg"), text("ab    "), none});
+    tag->Execute({TDbxValue::FromInt(3), text("Ek"), none, text("yz")});
+    tag->Execute({TDbxValue::FromInt(4), text("Ek "), text("c"), text("yz  ")});
   }
 
   TDbxResult Run(const std::string& sql, const std::vector<TDbxValue>& params = {}) {
@@ -202,6 +213,60 @@ TEST_F(EmbeddedConstructsTest, AnswersAsTheServerOrRefusesByName) {
       {"SELECT Amount / (Id - Id) FROM Money", "error: Divide by zero error encountered.", {}, "22012", 8134},
       {"SELECT Id / 0 FROM Person", "error: Divide by zero error encountered.", {}, "22012", 8134},
 
+      // Texts compare as the server compares them: the shorter one as if
+      // padded with blanks, so trailing blanks never count, in every
+      // comparison, grouping and ordering; values stay as they were stored.
+      {"SELECT Id FROM Tag WHERE Name = 'Berg' ORDER BY Id", "1;2"},
+      {"SELECT Id FROM Tag WHERE Name = ? ORDER BY Id", "1;2", {TDbxValue::FromText("BERG   ")}},
+      {"SELECT Id FROM Tag WHERE 'ek' = Name ORDER BY Id", "3;4"},
+      {"SELECT COUNT(*) FROM Tag WHERE Name <> 'berg '", "2"},
+      {"SELECT COUNT(*) FROM Tag WHERE Name < 'Berg'", "0"},
+      {"SELECT COUNT(*) FROM Tag WHERE Name <= 'berg'", "2"},
+      {"SELECT COUNT(*) FROM Tag WHERE Name > ?", "2", {TDbxValue::FromText("Berg ")}},
+      {"SELECT COUNT(*) FROM Tag WHERE Name >= 'EK'", "2"},
+      {"SELECT Id FROM Tag WHERE Name IN ('berg ', 'x') ORDER BY Id", "1;2"},
+      {"SELECT Id FROM Tag WHERE Name IN (?, ?) ORDER BY Id", "3;4", {TDbxValue::FromText("EK  "), TDbxValue::FromText("x")}},
+      {"SELECT Id FROM Tag WHERE Name BETWEEN 'berg' AND 'berg' ORDER BY Id", "1;2"},
+      {"SELECT COUNT(*) FROM Tag WHERE UPPER(Name) = 'BERG' OR LTRIM(Name) IN ('ek')", "4"},
+      {"SELECT CASE WHEN 'a' = 'A  ' THEN 1 ELSE 0 END, CASE WHEN ? = 'a' THEN 1 ELSE 0 END,"
+       " CASE WHEN 'a' IN ('b', 'a ') THEN 1 ELSE 0 END",
+       "1|1|1", {TDbxValue::FromText("a ")}},
+      {"SELECT COUNT(*) FROM Tag GROUP BY Name ORDER BY 1", "2;2"},
+      {"SELECT COUNT(*), COUNT(DISTINCT Name) FROM (SELECT DISTINCT Name FROM Tag) x", "2|2"},
+      {"SELECT COUNT(*) FROM Tag WHERE Name = (SELECT MIN(Name) FROM Tag) OR Name = (SELECT MAX(Name) FROM Tag)", "4"},
+      {"SELECT Id FROM Tag ORDER BY Name, Id DESC", "2;1;4;3"},
+      {"SELECT COUNT(*) FROM (SELECT Name FROM Tag UNION SELECT Name FROM Tag) x", "2"},
+      {"SELECT Id FROM Tag WHERE Name LIKE 'Ek ' OR Name LIKE 'berg' ORDER BY Id", "1;2;4"},  // blanks of a pattern count
+      {"SELECT '[' + Name + ']' FROM Tag WHERE Id = 1", "[Berg  ]"},
+
+      // CHAR(n) and NCHAR(n) values read padded to n, however they were
+      // stored, and keep their blanks wherever they are used.
+      {"SELECT Code, Wide FROM Tag WHERE Id IN (1, 2) ORDER BY Id", "ab    |x   ;ab    |NULL"},
+      {"SELECT Code + '|', Wide + '|', CAST(Code AS VARCHAR(10)) + '|', UPPER(Code) + '|' FROM Tag WHERE Id = 1",
+       "ab    ||x   ||ab    ||AB    |"},
+      {"SELECT ISNULL(Code, ''), ISNULL(Code, '') + '|', CAST(Code AS CHAR(8)) FROM Tag WHERE Id = 3", "      |      ||NULL"},
+      {"SELECT Id FROM Tag WHERE Code = 'ab' ORDER BY Id", "1;2"},
+      {"SELECT Id FROM Tag WHERE Code = ? OR Code LIKE 'c  %' ORDER BY Id", "1;2;4", {TDbxValue::FromText("AB ")}},
+      {"SELECT Code, COUNT(*) FROM Tag WHERE Code IS NOT NULL GROUP BY Code ORDER BY Code", "ab    |2;c     |1"},
+      {"SELECT MAX(Code) + '|', MIN(Wide) FROM Tag", "c     ||x   "},
+      {"SELECT CASE WHEN Id = 4 THEN Code ELSE 'zz' END, CASE WHEN Id = 4 THEN Code ELSE 'zz' END + '|' FROM Tag"
+       " WHERE Id >= 3 ORDER BY Id",
+       "zz|zz|;c     |c     |"},
+
+      // A quotient of decimals is cut toward zero to its type's scale, and
+      // the cut value is what the statement computes with; money is cut to
+      // four decimals (its products round).
+      {"SELECT 2.0 / 3, -2.0 / 3, 2.0 / -3, 0.3 / 0.1", "0.666666666666|-0.666666666666|-0.666666666666|3.000000"},
+      {"SELECT 2.0 / 3 * 3, CAST(2 AS DECIMAL(38,0)) / 3, CAST(-2 AS DECIMAL(38,0)) / 3",
+       "1.999999999998|0.666666|-0.666666"},
+      {"SELECT Price / 8, Price / (Id + 1), 2.0 / CAST(3 AS DECIMAL(13,0)) FROM Money WHERE Id = 2",
+       "0.012500000000000|0.033333333333333|0.666666666666666"},
+      {"SELECT CAST(2 AS MONEY) / 3, CAST(-2 AS MONEY) / 3, CAST(1 AS MONEY) / CAST(18.4172 AS MONEY),"
+       " CAST(18.4172 AS MONEY) * CAST(1.1562 AS MONEY)",
+       "0.6666|-0.6666|0.0542|21.2940"},
+      {"SELECT CAST(100 AS MONEY) / CAST(339 AS MONEY) * CAST(10000 AS MONEY), Amount / 3 FROM Money WHERE Id = 2",
+       "2949.0000|0.8333"},
+
       // The other translated constructs.
       {"SELECT COUNT(*) FROM dbo.Person WITH (NOLOCK) WHERE Id > 1", "3"},
       {"SELECT COUNT(*) FROM Person (NOLOCK)", "4"},
@@ -262,6 +327,62 @@ TEST_F(EmbeddedConstructsTest, AnswersAsTheServerOrRefusesByName) {
       }
     }
   }
+}
+
+// A unique key holds texts as the server compares them: "a" and "a " are
+// one key, whatever their case.
+TEST_F(EmbeddedConstructsTest, UniqueKeyRefusesATextThatDiffersOnlyInTrailingBlanks) {
+  Run("CREATE TABLE Code (Code VARCHAR(10) COLLATE NOCASE NOT NULL PRIMARY KEY)");
+  const auto insert = Engine->Prepare("INSERT INTO Code VALUES (?)");
+  insert->Execute({TDbxValue::FromText("a")});
+  for (const char* duplicate : {"a ", "A", "A   "}) {
+    SCOPED_TRACE(duplicate);
+    try {
+      insert->Execute({TDbxValue::FromText(duplicate)});
+      ADD_FAILURE() << "accepted";
+    } catch (const TDbxError& e) {
+      EXPECT_EQ(e.SQLState(), "23000") << e.what();
+    }
+  }
+  insert->Execute({TDbxValue::FromText("a!")});
+  EXPECT_EQ(RowsText(Run("SELECT '[' + Code + ']' FROM Code ORDER BY Code")), "[a];[a!]");
+}
+
+// A lookup by an indexed text column, by literal or parameter, still uses
+// the index.
+TEST_F(EmbeddedConstructsTest, LookupByAnIndexedTextUsesTheIndex) {
+  for (const char* sql : {"EXPLAIN QUERY PLAN SELECT Id FROM Tag WHERE Name = 'Berg'",
+                          "EXPLAIN QUERY PLAN SELECT Id FROM Tag WHERE Name = ?"}) {
+    SCOPED_TRACE(sql);
+    const std::vector<TDbxValue> params =
+        std::string(sql).back() == '?' ? std::vector<TDbxValue>{TDbxValue::FromText("Berg ")} : std::vector<TDbxValue>{};
+    const std::string plan = RowsText(Run(sql, params));
+    EXPECT_NE(plan.find("USING INDEX TagName (Name=?)"), std::string::npos) << plan;
+  }
+}
+
+// The file stays a plain SQLite database: a program without the engine's
+// comparison reads and queries its tables. There trailing blanks count, and
+// an index orders texts that differ only in them as the engine does, so a
+// lookup of such a text reads the table itself (NOT INDEXED).
+TEST_F(EmbeddedConstructsTest, PlainSqliteReadsAndQueriesTheFile) {
+  Engine.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(Folder.File("hotel.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::string rows;
+  const auto collect = [](void* out, int n, char** values, char**) {
+    auto& text = *static_cast<std::string*>(out);
+    for (int i = 0; i < n; ++i) text += std::string(i > 0 ? "|" : (text.empty() ? "" : ";")) + (values[i] ? values[i] : "NULL");
+    return 0;
+  };
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, "SELECT Id, Code FROM Tag NOT INDEXED WHERE Name = 'Berg  ' OR Name = 'ek' ORDER BY Id", collect,
+                         &rows, &error),
+            SQLITE_OK)
+      << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+  EXPECT_EQ(rows, "1|ab;3|NULL");
 }
 
 }  // namespace

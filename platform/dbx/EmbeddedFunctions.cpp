@@ -300,6 +300,59 @@ void ResultNumber(sqlite3_context* ctx, TSqlKind kind, double value) {
 
 double RoundedTo(double value, int scale) { return std::strtod(DbxFloatToDecimalText(value, scale).c_str(), nullptr); }
 
+// A number as the decimal it stands for (the 15 significant digits the
+// engine keeps): Mantissa * 10^Exponent.
+struct TDecimalParts {
+  bool Negative = false;
+  uint64_t Mantissa = 0;
+  int Exponent = 0;
+};
+
+TDecimalParts DecimalParts(double value) {
+  const std::string text = DbxFloatToDecimalText(value, -1);
+  TDecimalParts out;
+  std::string digits;
+  for (char c : text) {
+    if (c == '-') out.Negative = true;
+    else if (c == '.') out.Exponent = 0;  // counted below
+    else digits += c;
+  }
+  const size_t point = text.find('.');
+  if (point != std::string::npos) out.Exponent = -static_cast<int>(text.size() - point - 1);
+  while (digits.size() > 1 && digits.back() == '0') {
+    digits.pop_back();
+    ++out.Exponent;
+  }
+  out.Mantissa = std::strtoull(digits.c_str(), nullptr, 10);
+  return out;
+}
+
+// a / b cut toward zero to `scale` decimals, as the server cuts a quotient:
+// the operands taken as the decimals they stand for and divided digit by
+// digit, so that 0.3 / 0.1 is 3 and 2.0 / 3 is 0.666...6, never ...7.
+double CutQuotient(double a, double b, int scale) {
+  const TDecimalParts x = DecimalParts(a), y = DecimalParts(b);
+  if (x.Mantissa == 0 || y.Mantissa == 0) return a / b;
+  // a / b * 10^scale = (x.Mantissa / y.Mantissa) * 10^k; cut to a whole number.
+  const int k = x.Exponent - y.Exponent + scale;
+  if (k > 64) return a / b;  // a quotient so large that no kept digit is cut
+  std::string digits = std::to_string(x.Mantissa / y.Mantissa);
+  uint64_t rest = x.Mantissa % y.Mantissa;  // below 10^15: rest * 10 fits
+  for (int i = 0; i < k; ++i) {
+    rest *= 10;
+    digits += static_cast<char>('0' + rest / y.Mantissa);
+    rest %= y.Mantissa;
+  }
+  if (k < 0) digits.resize(digits.size() > static_cast<size_t>(-k) ? digits.size() - static_cast<size_t>(-k) : 0);
+  if (scale > 0) {
+    if (digits.size() <= static_cast<size_t>(scale)) digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<size_t>(scale), 1, '.');
+  }
+  const double cut = std::strtod(digits.c_str(), nullptr);
+  if (cut == 0) return 0.0;  // no negative zero
+  return x.Negative != y.Negative ? -cut : cut;
+}
+
 // Runs a function body; a server error it raises becomes the statement's.
 template <typename F>
 void Guarded(sqlite3_context* ctx, F&& body) {
@@ -542,7 +595,7 @@ TSqlKind NumericResult(TSqlKind a, TSqlKind b) {
   throw UnsupportedConstructError(std::string(KindName(a)) + " " + OperatorSign(op) + " " + KindName(b));
 }
 
-void Arith(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void Arith(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Guarded(ctx, [&] {
     const auto op = static_cast<TSqlArith>(sqlite3_value_int(argv[0]));
     TOperand a = Resolve(ctx, argv[1], sqlite3_value_int(argv[2]));
@@ -635,8 +688,13 @@ void Arith(sqlite3_context* ctx, int, sqlite3_value** argv) {
       case TSqlArith::Negate: break;  // one operand: answered above
     }
     if (!std::isfinite(r)) throw Overflow("expression", kind == TSqlKind::Float ? "float" : "numeric");
-    // Money keeps four decimals through a product or a quotient.
-    if (kind == TSqlKind::Money && (op == TSqlArith::Multiply || op == TSqlArith::Divide)) r = RoundedTo(r, 4);
+    // Money keeps four decimals: a product rounds to them, a quotient is cut
+    // to them; a decimal quotient is cut to its type's scale when the
+    // statement gives it.
+    if (kind == TSqlKind::Money && op == TSqlArith::Multiply) r = RoundedTo(r, 4);
+    if (kind == TSqlKind::Money && op == TSqlArith::Divide) r = CutQuotient(fa, fb, 4);
+    if (kind == TSqlKind::Decimal && op == TSqlArith::Divide && argc > 5 && sqlite3_value_int(argv[5]) >= 0)
+      r = CutQuotient(fa, fb, sqlite3_value_int(argv[5]));
     ResultNumber(ctx, kind, r);
   });
 }
@@ -778,6 +836,47 @@ void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// ---- CHAR(n) -----------------------------------------------------------------
+
+// mirvano_pad(x, n): x with blanks up to n characters, as the server keeps a
+// CHAR(n) value.
+void Pad(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const unsigned char* data = sqlite3_value_text(argv[0]);
+  std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+  const int missing = sqlite3_value_int(argv[1]) - Length(text);
+  if (missing > 0) text.append(static_cast<size_t>(missing), ' ');
+  ResultText(ctx, text);
+}
+
+// ---- Text comparison ----------------------------------------------------------
+
+// The server's comparison of texts: letters A to Z without regard to case
+// (as SQLite's NOCASE folds them), and the shorter text compared as if it
+// were padded with blanks, so that trailing blanks never count: "Berg" and
+// "Berg  " are equal, "Berg\t" sorts before "Berg".
+int CompareTexts(void*, int n1, const void* v1, int n2, const void* v2) {
+  const auto* a = static_cast<const unsigned char*>(v1);
+  const auto* b = static_cast<const unsigned char*>(v2);
+  const int common = n1 < n2 ? n1 : n2;
+  for (int i = 0; i < common; ++i) {
+    int x = a[i], y = b[i];
+    if (x == y) continue;
+    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    if (x != y) return x - y;
+  }
+  // The rest of the longer text against blanks.
+  const unsigned char* rest = n1 > n2 ? a : b;
+  const int sign = n1 > n2 ? 1 : -1;
+  for (int i = common; i < (n1 > n2 ? n1 : n2); ++i)
+    if (rest[i] != ' ') return rest[i] < ' ' ? -sign : sign;
+  return 0;
+}
+
 }  // namespace
 
 void RegisterSqlServerFunctions(sqlite3* db, IEmbeddedRunState& state) {
@@ -787,6 +886,9 @@ void RegisterSqlServerFunctions(sqlite3* db, IEmbeddedRunState& state) {
   sqlite3_create_function_v2(db, "like", 3, flags, &state, Like, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "mirvano_cast", 5, typed, &state, Cast, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "mirvano_arith", 5, typed, &state, Arith, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "mirvano_arith", 6, typed, &state, Arith, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "mirvano_pad", 2, flags, nullptr, Pad, nullptr, nullptr, nullptr);
+  sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, CompareTexts, nullptr);
 }
 
 }  // namespace mirvano

@@ -10,10 +10,18 @@
 //                              comparison); trailing blanks of x are ignored;
 //                              Null when an operand is Null.
 //   CAST/CONVERT               mirvano_cast(x, kind, target, length, scale)
-//   + - * / %, unary -         mirvano_arith(op, a, akind, b, bkind), where the
-//                              operands' types decide what the operator does
-//                              (dates move by days, texts join) or a divisor
-//                              may be zero
+//   + - * / %, unary -         mirvano_arith(op, a, akind, b, bkind [, scale]),
+//                              where the operands' types decide what the
+//                              operator does (dates move by days, texts join)
+//                              or a divisor may be zero; a quotient of money
+//                              is cut toward zero to four decimals, one of
+//                              decimals to `scale`, its type's scale
+//   CHAR(n), NCHAR(n) values   mirvano_pad(x, n): x with blanks up to n characters
+//   text comparison            the collation NOCASE, which the tables' text
+//                              columns declare, is replaced by the server's
+//                              comparison: letters A to Z without regard to
+//                              case, the shorter text compared as if padded
+//                              with blanks (trailing blanks never count)
 //
 // Each operand comes with its kind (a SqlKindCode): the type class the
 // translation knows, or a statement parameter by its position, whose kind is
@@ -83,7 +91,7 @@ class IEmbeddedRunState {
   virtual void Raise(const TDbxError& error) = 0;
 };
 
-// Registers the functions above on the connection.
+// Registers the functions and the collation above on the connection.
 void RegisterSqlServerFunctions(sqlite3* db, IEmbeddedRunState& state);
 
 }  // namespace mirvano

@@ -360,6 +360,8 @@ bool IsUpdateLockHint(const std::string& upperWord) {
 std::vector<Token> TranslateGeneral(const std::vector<Token>& tokens, bool& updateLock) {
   std::vector<Token> out;
   std::string prevSig;  // upper text of the previous significant token
+  const size_t first = SignificantFrom(tokens, 0);
+  const bool definition = first < tokens.size() && (IsWord(tokens[first], "CREATE") || IsWord(tokens[first], "ALTER"));
   size_t end = tokens.size();
   while (end > 0 && (!Significant(tokens[end - 1]) || IsPunct(tokens[end - 1], ";"))) --end;
 
@@ -406,7 +408,9 @@ std::vector<Token> TranslateGeneral(const std::vector<Token>& tokens, bool& upda
       continue;
     } else if (t.Kind == TokKind::Word && ServerStatements().count(up) != 0) {
       Unsupported(up);
-    } else if (t.Kind == TokKind::Word && nextIsParen && ServerFunctions().count(up) != 0) {
+    } else if (t.Kind == TokKind::Word && nextIsParen && ServerFunctions().count(up) != 0 && !definition &&
+               prevSig != "AS") {
+      // (NCHAR(n) after AS or in a table's definition is a type.)
       Unsupported(up + "()");
     } else if (t.Kind == TokKind::Word && up == "GETDATE" && nextIsParen) {
       const size_t n2 = nextSig(n1);
@@ -879,6 +883,9 @@ class TExpressions {
         if (t.Kind != TSqlKind::Null && (t.Kind != e.Type.Kind || t.Scale != e.Type.Scale || t.Parameter != 0))
           e.Type = TType{};
       }
+      // The results of a CASE are padded where they are CHAR(n) values (see
+      // Sequence), and the CASE's own type is of variable length.
+      if (e.Rule == TExpr::Agree) e.Type.Column.Fixed = false;
       // A sum of decimals is a decimal(38, s); the server sums no bits.
       if (e.Rule == TExpr::Sum && e.Type.Kind == TSqlKind::Decimal) e.Type = TypeOfKind(TSqlKind::Decimal, e.Type.Scale);
       if (e.Rule == TExpr::Sum && e.Type.Kind == TSqlKind::Bit) e.Type = TType{};
@@ -1097,6 +1104,19 @@ class TExpressions {
       e.Typed = false;
     } else if (fn == "UPPER" || fn == "LOWER" || fn == "LTRIM" || fn == "RTRIM" || fn == "TRIM" ||
                fn == "SUBSTRING" || fn == "SUBSTR" || fn == "REPLACE") {
+      // Of CHAR(n) arguments the values with their blanks; the result
+      // compares as the server's texts do.
+      bool padded = false, whole = true;
+      for (TExpr& arg : args) {
+        whole = whole && arg.To > arg.From;
+        if (whole) padded = PadFixed(arg) || padded;
+      }
+      if (padded && whole) {
+        e.Text = Source(name, open) + "(";
+        for (size_t k = 0; k < args.size(); ++k) e.Text += (k > 0 ? ", " : "") + args[k].Text;
+        e.Text += close < end ? ")" : "";
+      }
+      e.Text += " COLLATE NOCASE";
       e.Type = TypeOfKind(TSqlKind::Text);
     } else if (fn == "MIRVANO_GETDATE") {
       e.Type = TypeOfKind(TSqlKind::Date);
@@ -1181,6 +1201,7 @@ class TExpressions {
     }
     const TType from = TypeOf(value);
     if (from.Kind == TSqlKind::Unknown) Unsupported("CAST of " + KindName(from) + " (" + Source(value.From, value.To) + ")");
+    PadFixed(value);
     if (from.Kind == TSqlKind::Binary || (from.Kind == TSqlKind::Date && result.Kind != TSqlKind::Text))
       Unsupported("CAST of " + KindName(from) + " to " + written);
 
@@ -1198,12 +1219,28 @@ class TExpressions {
 
   static std::string AsOperand(const TExpr& e) { return e.Operation && e.Changed ? "(" + e.Text + ")" : e.Text; }
 
+  // An operand whose value is used (joined, converted, matched, passed on):
+  // a CHAR(n) value with its blanks up to n characters, as the server keeps
+  // it. Where texts are compared, grouped or ordered, the blanks never count
+  // and the column stays as it is, with its index. True when it was padded.
+  bool PadFixed(TExpr& e) {
+    const TType& type = TypeOf(e);
+    if (type.Kind != TSqlKind::Text || !type.Column.Fixed || type.Column.Size <= 0) return false;
+    e.Text = "mirvano_pad(" + e.Text + ", " + std::to_string(type.Column.Size) + ")";
+    e.Changed = true;
+    e.Operation = false;
+    e.Type.Column.Fixed = false;
+    return true;
+  }
+
   TExpr Combine(TExpr& left, size_t op, TExpr& right) {
     const std::string sign = T[op].Text;
     const TType a = TypeOf(left), b = TypeOf(right);
     if (a.Kind == TSqlKind::Unknown) Unsupported(sign + " on " + KindName(a) + " (" + Source(left.From, left.To) + ")");
     if (b.Kind == TSqlKind::Unknown) Unsupported(sign + " on " + KindName(b) + " (" + Source(right.From, right.To) + ")");
 
+    PadFixed(left);
+    PadFixed(right);
     TExpr e;
     e.From = left.From;
     e.To = right.To;
@@ -1217,9 +1254,10 @@ class TExpressions {
                             : sign == "/" ? TSqlArith::Divide
                                           : TSqlArith::Modulo;
     auto refuse = [&] { Unsupported(KindName(a) + " " + sign + " " + KindName(b)); };
-    auto engine = [&](const TType& result) {
+    auto engine = [&](const TType& result, int cutScale = -1) {
       e.Text = "mirvano_arith(" + std::to_string(static_cast<int>(arith)) + ", " + left.Text + ", " +
-               std::to_string(KindCode(a)) + ", " + right.Text + ", " + std::to_string(KindCode(b)) + ")";
+               std::to_string(KindCode(a)) + ", " + right.Text + ", " + std::to_string(KindCode(b)) +
+               (cutScale >= 0 ? ", " + std::to_string(cutScale) : std::string()) + ")";
       e.Changed = true;
       e.Operation = false;
       e.Type = result;
@@ -1267,8 +1305,11 @@ class TExpressions {
     e.Type = NumericType(a, b, arith);
     const bool whole = IsWholeSqlKind(a.Kind) && IsWholeSqlKind(b.Kind);
     if (arith == TSqlArith::Divide || arith == TSqlArith::Modulo) {
-      if (!right.NonZeroNumber || (arith == TSqlArith::Modulo && !whole) || e.Type.Kind == TSqlKind::Money) {
-        engine(e.Type);  // a zero divisor is the server's error; money keeps four decimals
+      // A quotient of decimals is cut toward zero to its type's scale.
+      const bool cut = arith == TSqlArith::Divide && e.Type.Kind == TSqlKind::Decimal && e.Type.Scale >= 0;
+      if (!right.NonZeroNumber || (arith == TSqlArith::Modulo && !whole) || e.Type.Kind == TSqlKind::Money || cut) {
+        // a zero divisor is the server's error; money keeps four decimals
+        engine(e.Type, cut ? e.Type.Scale : -1);
       } else if (arith == TSqlArith::Divide && !whole && a.Kind != TSqlKind::Float) {
         // A decimal divides exactly, also when its value is stored whole.
         e.Text = "CAST(" + left.Text + " AS REAL)" + Source(left.To, right.From) + AsOperand(right);
@@ -1399,9 +1440,22 @@ class TExpressions {
     };
     // An expression of the sequence, translated.
     auto expression = [&](TExpr e, const std::string& alias) {
+      // What follows the expression tells how its value is used.
+      size_t next = Sig(e.To, to);
+      if (next < to && IsWord(T[next], "NOT")) next = Sig(next + 1, to);
+      // A CHAR(n) value matched by LIKE or given as a CASE result keeps its
+      // blanks, as the server keeps them.
+      if ((next < to && IsWord(T[next], "LIKE")) || (results != nullptr && result)) PadFixed(e);
+      // Texts in a list compare as the server's (a column brings its own).
+      if (next < to && IsWord(T[next], "IN") && !e.IsColumn()) e.Text = AsOperand(e) + " COLLATE NOCASE";
       const size_t at = out.size();
       out += e.Text + alias;
-      if (comparing && !compared.empty()) CompareWithDate(compared[0], out, comparedAt, e, at);
+      if (comparing && !compared.empty()) {
+        CompareWithDate(compared[0], out, comparedAt, e, at);
+        // Two texts of which neither is a column compare as the server's
+        // (a column brings its own comparison, and its index).
+        if (!compared[0].IsColumn() && !e.IsColumn()) out += " COLLATE NOCASE";
+      }
       comparing = false;
       if (between == 2) {
         between = 1;  // the upper bound compares with the same expression
@@ -1616,6 +1670,11 @@ TEmbeddedColumnType EmbeddedDeclaredType(const char* declaration) {
   else if (has("TEXT") || has("CLOB")) t.DataType = ftMemo;
   else if (has("BINARY") || has("BLOB") || has("IMAGE")) t.DataType = ftBlob;
   else if (has("CHAR") || has("GUID") || has("UNIQUEIDENTIFIER")) t.DataType = ftString;
+  // CHAR(n), NCHAR(n), CHARACTER(n): of fixed length, one character without a size.
+  if (t.DataType == ftString && has("CHAR") && !has("VARCHAR") && !has("VARYING")) {
+    t.Fixed = true;
+    if (t.Size <= 0) t.Size = 1;
+  }
   return t;
 }
 

@@ -20,6 +20,12 @@
 //                      answer alike (a decimal divides as REAL), texts with ||,
 //                      datetime +/- days, zero divisors and money products
 //                      and quotients                                        -> mirvano_arith
+//                      a quotient of decimals is cut to its type's scale    -> mirvano_arith(..., scale)
+//   texts compared where neither side is a column, a text before IN, and the
+//   results of UPPER, LOWER, LTRIM, RTRIM, TRIM, SUBSTRING, REPLACE         -> ... COLLATE NOCASE
+//                      (the engine's NOCASE is the server's text comparison)
+//   a CHAR(n) value joined, converted, passed to a text function, matched
+//   by LIKE or given as a CASE result                                       -> mirvano_pad(x, n)
 //   CONVERT(type, x), CAST(x AS type)                                       -> mirvano_cast
 //   AVG of whole numbers                                                    -> CAST(AVG(x) AS INTEGER)
 //   'Name' = expression in a select list                                    -> expression AS 'Name'
@@ -64,10 +70,13 @@ struct TEmbeddedColumnType {
   // as the server keeps it); -1: as the value stands.
   int Decimals = -1;
   bool Money = false;  // MONEY or SMALLMONEY
+  // CHAR(n) or NCHAR(n): the value reads padded with blanks to Size
+  // characters, as the server keeps it.
+  bool Fixed = false;
 };
 
 // The engine's type of a declared column type ("VARCHAR(20) COLLATE NOCASE",
-// "MONEY REAL", "DECIMAL REAL(19,4)", ...); ftUnknown for none.
+// "MONEY REAL", "DECIMAL REAL(19,4)", "CHAR(6)", ...); ftUnknown for none.
 TEmbeddedColumnType EmbeddedDeclaredType(const char* declaration);
 
 // The declared column types of the database, as the translation asks them.

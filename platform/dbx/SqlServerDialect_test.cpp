@@ -76,7 +76,8 @@ TEST(SqlServerDialect, TranslatesEachConstruct) {
        "SELECT A + 1, B+C, -A * 2, A % 2, A / 2, P * 2 FROM T WHERE D = '+'"},
       {"SELECT FirstName + ' ' + LastName FROM Customer",
        "SELECT ((FirstName || ' ') COLLATE NOCASE || LastName) COLLATE NOCASE FROM Customer"},
-      {"SELECT P / 4, A / B FROM T", "SELECT CAST(P AS REAL) / 4, mirvano_arith(3, A, 256, B, 256) FROM T"},
+      // A decimal quotient is cut to its scale (DECIMAL(19,4) / INT: 15).
+      {"SELECT P / 4, A / B FROM T", "SELECT mirvano_arith(3, P, 453, 4, 256, 15), mirvano_arith(3, A, 256, B, 256) FROM T"},
       {"SELECT x.A FROM T x WHERE x.Born > getdate() - 1",
        "SELECT x.A FROM T x WHERE x.Born > mirvano_arith(1, mirvano_getdate(), 640, 1, 256)"},
       {"SELECT D + ? FROM T", "SELECT mirvano_arith(0, D, 576, ?, 100001) FROM T"},
