@@ -1,5 +1,5 @@
-// Cards for real on the embedded engine; the search by card number, whose
-// statement joins texts with "+", on the scripted server.
+// Cards for real on the embedded engine, the search by card number among
+// them; its statement's text on the scripted server.
 #include "entities/CardFX.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +44,44 @@ TEST_F(CardTest, ListsTheCardStringCriterionMasked) {
   card.Properties()->SetCardString(" ^4711? tpbc ");
   card.Properties()->SetLogNumber(1);
   EXPECT_EQ(card.TableDef()->GetAssignedFieldValues(), "Card params: CardString=***;\r\nLogNumber=1;\r\n");
+}
+
+// The search by card number: a pattern joined around the number with "+".
+class EmbeddedCardByNumberTest : public testing::TEmbeddedEntityTest {
+ protected:
+  void SeedTables() override {
+    Tables->Create({"Card"});
+    Tables->Seed("Card", {"CardString", "LogNumber"},
+                 {{" ^4711? tpbc ", 1},
+                  {" ^4711? TPBC ", 5},
+                  {" ;x & 4711? tpbc ", 7},  // the number after "& "
+                  {" ^4712? tpbc ", 9},      // another number
+                  {" ^4711? abcd ", 11},     // not a card of this kind
+                  {" ^47%1? tpbc ", 3}});
+  }
+};
+
+TEST_F(EmbeddedCardByNumberTest, FindsTheNewestCardOfTheKindThatHoldsTheNumber) {
+  String text;
+  EXPECT_TRUE(TCardFX::GetCardStringByCardNo("4711", text));
+  EXPECT_EQ(text, " ;x & 4711? tpbc ");
+  EXPECT_TRUE(TCardFX::GetCardStringByCardNo("4712", text));
+  EXPECT_EQ(text, " ^4712? tpbc ");
+}
+
+// The number's wildcards match themselves only; an empty number or a part of
+// one finds no card.
+TEST_F(EmbeddedCardByNumberTest, MatchesTheNumberAsItStands) {
+  const struct {
+    const char* Number;
+    const char* Found;  // nullptr: no card
+  } cases[] = {{"47%1", " ^47%1? tpbc "}, {"47_1", nullptr}, {"%", nullptr}, {"471", nullptr}, {"", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Number);
+    String text = "x";
+    EXPECT_EQ(TCardFX::GetCardStringByCardNo(c.Number, text), c.Found != nullptr);
+    EXPECT_EQ(text, c.Found != nullptr ? c.Found : "");
+  }
 }
 
 class CardByNumberTest : public testing::TScriptedStatesTest {

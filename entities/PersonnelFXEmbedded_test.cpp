@@ -109,8 +109,6 @@ TEST_F(EmbeddedReportAutomationUsersTest, ReportAutomationUsersShowTheConfigured
   LogIn(1);
   ASSERT_TRUE(THotelSetupTX::SetSetting(hsReportAutomationUserName1, "Night's run", 0, "", ""));
   ASSERT_TRUE(THotelSetupTX::SetSetting(hsReportAutomationUserName2, "Day run", 0, "", ""));
-  // The T-SQL column aliases ('Name' = CASE ...) read as comparisons on the
-  // embedded engine: the statement is built here, not run.
   TPersonnelFX q(nullptr);
   q.SelectForReportAutomationSetup(TPersonelTypeSet{utOrdinary, utAutoNight});
   q.CreateSQL();
@@ -134,6 +132,17 @@ TEST_F(EmbeddedReportAutomationUsersTest, ReportAutomationUsersShowTheConfigured
   EXPECT_EQ(q.Params().FindParam("pPersonnel2")->AsString(), "Night's run");
   EXPECT_EQ(q.Params().FindParam("pPersonnel6")->AsString(), "Night's run");
   EXPECT_EQ(q.SQL().Text().find("run"), String::npos);
+
+  // Run: the ordinary users show their own names, the night user the
+  // configured one in all three columns; the day user is not of the types.
+  q.Open();
+  std::vector<String> rows;
+  for (q.First(); !q.Eof(); q.Next())
+    rows.push_back(q.Fields(0).AsString() + "|" + q.Fields(1).AsString() + "|" + q.Fields(2).AsString() + "|" +
+                   q.FieldByName("UserIDNumber").AsString());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<String>{"Night's run|Night's run|Night's run|3", "anna|Anna|Berg|1",
+                                       "annika|Annika|Dahl|4", "bo|Bo|Berglund|2"}));
 }
 
 }  // namespace

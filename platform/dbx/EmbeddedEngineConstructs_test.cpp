@@ -261,6 +261,10 @@ TEST_F(EmbeddedConstructsTest, AnswersAsTheServerOrRefusesByName) {
        "1.999999999998|0.666666|-0.666666"},
       {"SELECT Price / 8, Price / (Id + 1), 2.0 / CAST(3 AS DECIMAL(13,0)) FROM Money WHERE Id = 2",
        "0.012500000000000|0.033333333333333|0.666666666666666"},
+      {"SELECT ? / 3, Price / ? FROM Money WHERE Id = 2", "0.666666666666|0.033333333333333",
+       {TDbxValue::FromDecimal("2.0"), TDbxValue::FromInt(3)}},
+      {"SELECT (Price + ?) / 2 FROM Money", Refused("quotient of a decimal whose precision is not known"),
+       {TDbxValue::FromDecimal("1.5")}},
       {"SELECT CAST(2 AS MONEY) / 3, CAST(-2 AS MONEY) / 3, CAST(1 AS MONEY) / CAST(18.4172 AS MONEY),"
        " CAST(18.4172 AS MONEY) * CAST(1.1562 AS MONEY)",
        "0.6666|-0.6666|0.0542|21.2940"},

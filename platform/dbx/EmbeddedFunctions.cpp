@@ -1,13 +1,20 @@
 #include "platform/dbx/EmbeddedFunctions.h"
 
+#include <algorithm>
+
 namespace mirvano {
 
 namespace {
-constexpr int kScaleSlots = 64;         // kind * slots + scale + 1
+// (precision * kinds + kind) * slots + scale + 1; the precision of a decimal only.
+constexpr int kScaleSlots = 64;
+constexpr int kKindSlots = 16;
 constexpr int kParameterBase = 100000;  // + the parameter's position
 }  // namespace
 
-int SqlKindCode(TSqlKind kind, int scale) { return static_cast<int>(kind) * kScaleSlots + (scale < 0 ? 0 : scale + 1); }
+int SqlKindCode(TSqlKind kind, int scale, int precision) {
+  const int digits = kind == TSqlKind::Decimal && scale >= 0 ? precision : 0;
+  return (digits * kKindSlots + static_cast<int>(kind)) * kScaleSlots + (scale < 0 ? 0 : scale + 1);
+}
 
 int SqlParameterKindCode(int position) { return kParameterBase + position; }
 
@@ -23,6 +30,46 @@ const char* SqlKindName(TSqlKind kind, int scale) {
     case TSqlKind::Binary: return "varbinary";
     default: return "varchar";
   }
+}
+
+bool SqlDecimalShape(TSqlKind kind, int& precision, int& scale) {
+  switch (kind) {
+    case TSqlKind::Bit: precision = 1, scale = 0; return true;
+    case TSqlKind::Int: precision = 10, scale = 0; return true;
+    case TSqlKind::BigInt: precision = 19, scale = 0; return true;
+    case TSqlKind::Money: precision = 19, scale = 4; return true;
+    default: return false;
+  }
+}
+
+void SqlDecimalResult(TSqlArith op, int p1, int s1, int p2, int s2, int& precision, int& scale) {
+  int p = 0, s = 0;
+  switch (op) {
+    case TSqlArith::Add:
+    case TSqlArith::Subtract:
+      s = std::max(s1, s2);
+      p = std::max(p1 - s1, p2 - s2) + s + 1;
+      if (p > 38) s = std::max(0, 38 - std::max(p1 - s1, p2 - s2));
+      break;
+    case TSqlArith::Multiply:
+    case TSqlArith::Divide: {
+      s = op == TSqlArith::Multiply ? s1 + s2 : std::max(6, s1 + p2 + 1);
+      p = op == TSqlArith::Multiply ? p1 + p2 + 1 : p1 - s1 + s2 + s;
+      const int integral = p - s;
+      if (p > 38) s = integral <= 32 ? std::min(s, 38 - integral) : std::min(s, 6);
+      break;
+    }
+    case TSqlArith::Modulo:
+      s = std::max(s1, s2);
+      p = std::min(p1 - s1, p2 - s2) + s;
+      break;
+    case TSqlArith::Negate:  // of one operand: its own type
+      s = s1;
+      p = p1;
+      break;
+  }
+  precision = std::min(p, 38);
+  scale = s;
 }
 
 }  // namespace mirvano
@@ -77,6 +124,12 @@ TDbxError Overflow(const std::string& from, const std::string& to) {
 struct TOperand {
   TSqlKind Kind = TSqlKind::Dynamic;
   int Scale = -1;  // decimals of a decimal; the sort of a date
+  // The digits of a decimal (of a parameter those of its value, as the
+  // driver declares it to the server); 0 where they are not known.
+  int Precision = 0;
+  // A parameter or an engine function's result: its type was not known when
+  // the statement was translated.
+  bool Runtime = false;
   sqlite3_value* Value = nullptr;
   bool IsNull() const { return sqlite3_value_type(Value) == SQLITE_NULL; }
   std::string Text() const {
@@ -93,6 +146,7 @@ const char* KindName(const TOperand& o) { return SqlKindName(o.Kind, o.Scale); }
 TOperand Resolve(sqlite3_context* ctx, sqlite3_value* value, int code) {
   TOperand o;
   o.Value = value;
+  o.Runtime = code >= kParameterBase;
   if (code >= kParameterBase) {
     if (const TDbxValue* p = State(ctx).Parameter(code - kParameterBase)) {
       switch (p->Kind()) {
@@ -107,6 +161,8 @@ TOperand Resolve(sqlite3_context* ctx, sqlite3_value* value, int code) {
           const std::string text = p->AsDecimalText();
           const size_t point = text.find('.');
           o.Scale = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+          const size_t whole = (point == std::string::npos ? text.size() : point) - (text[0] == '-' ? 1 : 0);
+          o.Precision = std::max(static_cast<int>(whole) + o.Scale, 1);
           break;
         }
         case TDbxKind::Text: o.Kind = TSqlKind::Text; break;
@@ -118,10 +174,12 @@ TOperand Resolve(sqlite3_context* ctx, sqlite3_value* value, int code) {
       return o;
     }
   } else {
-    o.Kind = static_cast<TSqlKind>(code / kScaleSlots);
+    o.Kind = static_cast<TSqlKind>(code / kScaleSlots % kKindSlots);
+    o.Precision = code / kScaleSlots / kKindSlots;
     o.Scale = code % kScaleSlots - 1;
   }
   if (o.Kind != TSqlKind::Dynamic) return o;
+  o.Runtime = true;
   switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: o.Kind = TSqlKind::Null; break;
     case SQLITE_INTEGER: {
@@ -595,6 +653,23 @@ TSqlKind NumericResult(TSqlKind a, TSqlKind b) {
   throw UnsupportedConstructError(std::string(KindName(a)) + " " + OperatorSign(op) + " " + KindName(b));
 }
 
+// The scale of a quotient of decimals that a parameter or an engine
+// function's result takes part in, by the server's rule; refused where a
+// decimal's precision is not known.
+int RuntimeQuotientScale(const TOperand& a, const TOperand& b) {
+  int p1 = 0, s1 = 0, p2 = 0, s2 = 0;
+  auto shape = [](const TOperand& o, int& p, int& s) {
+    if (SqlDecimalShape(o.Kind, p, s)) return true;
+    p = o.Precision, s = o.Scale;
+    return o.Kind == TSqlKind::Decimal && o.Precision > 0 && o.Scale >= 0;
+  };
+  if (!shape(a, p1, s1) || !shape(b, p2, s2))
+    throw UnsupportedConstructError("quotient of a decimal whose precision is not known before the statement runs");
+  int p = 0, s = 0;
+  SqlDecimalResult(TSqlArith::Divide, p1, s1, p2, s2, p, s);
+  return s;
+}
+
 void Arith(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Guarded(ctx, [&] {
     const auto op = static_cast<TSqlArith>(sqlite3_value_int(argv[0]));
@@ -693,8 +768,11 @@ void Arith(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     // statement gives it.
     if (kind == TSqlKind::Money && op == TSqlArith::Multiply) r = RoundedTo(r, 4);
     if (kind == TSqlKind::Money && op == TSqlArith::Divide) r = CutQuotient(fa, fb, 4);
-    if (kind == TSqlKind::Decimal && op == TSqlArith::Divide && argc > 5 && sqlite3_value_int(argv[5]) >= 0)
-      r = CutQuotient(fa, fb, sqlite3_value_int(argv[5]));
+    if (kind == TSqlKind::Decimal && op == TSqlArith::Divide) {
+      int scale = argc > 5 ? sqlite3_value_int(argv[5]) : -1;
+      if (scale < 0 && (a.Runtime || b.Runtime)) scale = RuntimeQuotientScale(a, b);
+      if (scale >= 0) r = CutQuotient(fa, fb, scale);
+    }
     ResultNumber(ctx, kind, r);
   });
 }

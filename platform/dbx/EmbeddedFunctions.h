@@ -66,18 +66,28 @@ constexpr bool IsWholeSqlKind(TSqlKind kind) { return kind >= TSqlKind::Bit && k
 // `scale` tells a date's sort.
 const char* SqlKindName(TSqlKind kind, int scale = -1);
 
-// The code of an operand kind as the functions take it; SqlParameterKindCode
+// The code of an operand kind as the functions take it (a decimal's with its
+// precision and scale); SqlParameterKindCode
 // is the code of statement parameter `position` (1-based, in text order).
-int SqlKindCode(TSqlKind kind, int scale = -1);
+int SqlKindCode(TSqlKind kind, int scale = -1, int precision = 0);
 int SqlParameterKindCode(int position);
+
+// Operators of mirvano_arith; Negate (unary minus) takes no second operand.
+enum class TSqlArith : int { Add, Subtract, Multiply, Divide, Modulo, Negate };
+
+// The precision and scale a bit, whole number or money takes part with in
+// decimal arithmetic (bit 1,0; int 10,0; bigint 19,0; money 19,4); false
+// for another kind.
+bool SqlDecimalShape(TSqlKind kind, int& precision, int& scale);
+
+// The server's precision and scale of `op` on decimals (p1,s1) and (p2,s2),
+// at most 38 digits (the scale then brought down by the server's rules).
+void SqlDecimalResult(TSqlArith op, int p1, int s1, int p2, int s2, int& precision, int& scale);
 
 // Targets of mirvano_cast.
 enum class TSqlCastTarget : int {
   Bit, TinyInt, SmallInt, Int, BigInt, Decimal, Money, SmallMoney, Float, Real, Char, VarChar, NChar, NVarChar
 };
-
-// Operators of mirvano_arith; Negate (unary minus) takes no second operand.
-enum class TSqlArith : int { Add, Subtract, Multiply, Divide, Modulo, Negate };
 
 // What the functions need of the statement that runs them.
 class IEmbeddedRunState {

@@ -698,7 +698,7 @@ std::string KindName(const TType& t) {
 
 // The kind code an engine function takes for an operand of this type.
 int KindCode(const TType& t) {
-  return t.Parameter > 0 ? SqlParameterKindCode(t.Parameter) : SqlKindCode(t.Kind, t.Scale);
+  return t.Parameter > 0 ? SqlParameterKindCode(t.Parameter) : SqlKindCode(t.Kind, t.Scale, t.Precision);
 }
 
 // A parsed expression: its tokens [From, To), its translation and its type.
@@ -1334,44 +1334,15 @@ class TExpressions {
       AsDecimal(b, p2, s2);
       if (s1 < 0 || s2 < 0) return TypeOfKind(TSqlKind::Decimal);
       int p = 0, s = 0;
-      switch (op) {
-        case TSqlArith::Add:
-        case TSqlArith::Subtract:
-          s = std::max(s1, s2);
-          p = std::max(p1 - s1, p2 - s2) + s + 1;
-          if (p > 38) s = std::max(0, 38 - std::max(p1 - s1, p2 - s2));
-          break;
-        case TSqlArith::Multiply:
-        case TSqlArith::Divide: {
-          s = op == TSqlArith::Multiply ? s1 + s2 : std::max(6, s1 + p2 + 1);
-          p = op == TSqlArith::Multiply ? p1 + p2 + 1 : p1 - s1 + s2 + s;
-          const int integral = p - s;
-          if (p > 38) s = integral <= 32 ? std::min(s, 38 - integral) : std::min(s, 6);
-          break;
-        }
-        case TSqlArith::Modulo:
-          s = std::max(s1, s2);
-          p = std::min(p1 - s1, p2 - s2) + s;
-          break;
-        case TSqlArith::Negate:  // of one operand: its own type
-          s = s1;
-          p = p1;
-          break;
-      }
-      return TypeOfKind(TSqlKind::Decimal, s, std::min(p, 38));
+      SqlDecimalResult(op, p1, s1, p2, s2, p, s);
+      return TypeOfKind(TSqlKind::Decimal, s, p);
     }
     return TypeOfKind(TSqlKind::Int);
   }
 
   // The precision and scale a number takes part with in decimal arithmetic.
   static void AsDecimal(const TType& t, int& precision, int& scale) {
-    switch (t.Kind) {
-      case TSqlKind::Bit: precision = 1, scale = 0; break;
-      case TSqlKind::Int: precision = 10, scale = 0; break;
-      case TSqlKind::BigInt: precision = 19, scale = 0; break;
-      case TSqlKind::Money: precision = 19, scale = 4; break;
-      default: precision = t.Precision, scale = t.Scale; break;
-    }
+    if (!SqlDecimalShape(t.Kind, precision, scale)) precision = t.Precision, scale = t.Scale;
   }
 
   // ---- sequences -----------------------------------------------------------------

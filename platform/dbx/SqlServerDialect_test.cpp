@@ -77,7 +77,7 @@ TEST(SqlServerDialect, TranslatesEachConstruct) {
       {"SELECT FirstName + ' ' + LastName FROM Customer",
        "SELECT ((FirstName || ' ') COLLATE NOCASE || LastName) COLLATE NOCASE FROM Customer"},
       // A decimal quotient is cut to its scale (DECIMAL(19,4) / INT: 15).
-      {"SELECT P / 4, A / B FROM T", "SELECT mirvano_arith(3, P, 453, 4, 256, 15), mirvano_arith(3, A, 256, B, 256) FROM T"},
+      {"SELECT P / 4, A / B FROM T", "SELECT mirvano_arith(3, P, 19909, 4, 256, 15), mirvano_arith(3, A, 256, B, 256) FROM T"},
       {"SELECT x.A FROM T x WHERE x.Born > getdate() - 1",
        "SELECT x.A FROM T x WHERE x.Born > mirvano_arith(1, mirvano_getdate(), 640, 1, 256)"},
       {"SELECT D + ? FROM T", "SELECT mirvano_arith(0, D, 576, ?, 100001) FROM T"},
