@@ -1,6 +1,6 @@
 // Test helpers of the export tests: a private working folder per test, the
-// pinned clock and locale, reading files back as bytes, and a file-size limit
-// that makes writes fail.
+// pinned clock and locale, reading files back as bytes, a file-size limit
+// that makes writes fail and a folder sync that fails.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,6 +41,16 @@ class TFileSizeLimit {
  private:
   rlimit saved_{};
   void (*savedSignal_)(int) = SIG_DFL;
+};
+
+// Makes SyncFolder fail with the system error `code`, as a device that
+// refuses it does, until it goes out of scope.
+class TSyncFolderFailure {
+ public:
+  explicit TSyncFolderFailure(int code) { SetSyncFolderFailure(code); }
+  ~TSyncFolderFailure() { SetSyncFolderFailure(0); }
+  TSyncFolderFailure(const TSyncFolderFailure&) = delete;
+  TSyncFolderFailure& operator=(const TSyncFolderFailure&) = delete;
 };
 
 // Runs the test in a fresh folder of its own under the build folder (the

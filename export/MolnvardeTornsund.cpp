@@ -485,7 +485,10 @@ bool MergeDailyBookkeepingFiles(std::uint8_t* record) {
       }
       reader.Close();
     }
-    // The monthly file takes its name only once all of it is on the device.
+    // The monthly file takes its name only once all of it is on the device,
+    // and the merge succeeds only once the new name is too: until its folder
+    // is synced, a power cut can bring the earlier monthly file back. The
+    // rename is not undone when the folder cannot be synced.
     monthly.Sync();
     opened = false;
     monthly.Close();
@@ -493,6 +496,14 @@ bool MergeDailyBookkeepingFiles(std::uint8_t* record) {
       const int code = LastOSError();
       throw EExportFileError(
           Format("Cannot rename file \"%s\" to \"%s\". %s", {temp, target, SysErrorMessage(code)}));
+    }
+    context = Format("Monthly file \"%s\" written, not synced. ", {target});
+    // An empty export folder puts the files in the root of the current drive.
+    const String targetFolder = folder.empty() ? kDelim : folder;
+    if (!SyncFolder(targetFolder)) {
+      const int code = LastOSError();
+      throw EExportFileError(
+          Format("Cannot sync folder \"%s\". %s", {targetFolder, SysErrorMessage(code)}));
     }
     // A daily file left out makes the month incomplete.
     return complete;

@@ -165,7 +165,9 @@ String MonthlyTempFileName(const String& folder, TDateTime date);
 // the monthly file, in name order. The monthly file is written under its
 // temporary name and replaces an earlier monthly file only when all of it is
 // written; a failure to write it removes the temporary file, leaves an
-// earlier monthly file as it was, logs one line and answers false. A daily
+// earlier monthly file as it was, logs one line and answers false. After the
+// rename the folder is synced; a folder that cannot be synced logs one line
+// and answers false, the monthly file keeping its new content. A daily
 // file that cannot be read is logged and left out; the monthly file is
 // written from the others and the answer is false. Answers true when every
 // daily file was copied. The daily files are never changed.

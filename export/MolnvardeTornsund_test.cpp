@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@ namespace {
 
 using testing::TExportFolderTest;
 using testing::TFileSizeLimit;
+using testing::TSyncFolderFailure;
 
 constexpr char kSuffix[] = " Bookkeeping export from Mirvano to Molnvarde Tornsund.TXT";
 
@@ -423,6 +425,34 @@ TEST_F(BookKeeping, MonthlyFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
     ExportDay(r, EncodeDate(2014, 11, 30), {{"12101", "3011600", "Dag 30", 10000}}, 10000);
     EXPECT_EQ(ReadBytes(Path("export/201411.TXT")).size(), 5u * 1471 + 84);
   }
+}
+
+TEST_F(BookKeeping, FolderThatCannotBeSyncedFailsTheMergeAndKeepsTheNewMonthlyFile) {
+  ForceDirectories(Path("export"));
+  const std::string day3 = "A20141103\r\n" + Line("121013011", Pad("Dag 3", 30), "000000000000200", '+', "600") + "\r\n";
+  const std::string day30 = "A20141130\r\n" + Line("121013011", Pad("Dag 30", 30), "000000000000100", '+', "600") + "\r\n";
+  WriteBytes(DailyFile("20141103"), day3);
+  WriteBytes(Path("export/201411.TXT"), "earlier monthly file\r\n");
+  TBookRecord r;
+  {
+    TSyncFolderFailure failure(EIO);
+    ExportDay(r, EncodeDate(2014, 11, 30), {{"12101", "3011600", "Dag 30", 10000}}, 10000, 0);
+  }
+  // The rename has happened: the monthly file is the new one, the daily files
+  // are as they were and no temporary file is left.
+  EXPECT_EQ(ReadBytes(Path("export/201411.TXT")), day3 + day30);
+  EXPECT_EQ(ReadBytes(DailyFile("20141103")), day3);
+  EXPECT_EQ(ReadBytes(DailyFile("20141130")), day30);
+  std::vector<std::string> names = FindFiles(Path("export"), "*");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"201411.TXT", "20141103" + std::string(kSuffix),
+                                             "20141130" + std::string(kSuffix)}));
+  const auto log = LogLines();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "- 23:59:07,57\tError \t: Cannot transfer Bookkeeping Export daily files into a monthly file. "
+                    "MolnvardeTornsund. - Monthly file \"" + Path("export/201411.TXT") +
+                    "\" written, not synced. Cannot sync folder \"" + Path("export") + "\". " +
+                    SysErrorMessage(EIO));
 }
 
 TEST_F(BookKeeping, TwoRecordsWriteTheirOwnFilesAtOnce) {

@@ -1,5 +1,6 @@
 #include "platform/os/FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +16,9 @@
 namespace mirvano {
 
 namespace {
+
+// The error code SyncFolder fails with in tests; 0: none.
+std::atomic<int> gSyncFolderFailure{0};
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -106,6 +110,22 @@ bool RemoveFile(const std::string& name) { return DeleteFileW(Wide(name).c_str()
 bool RenameFile(const std::string& oldName, const std::string& newName) {
   return MoveFileExW(Wide(oldName).c_str(), Wide(newName).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool SyncFolder(const std::string& dir) {
+  if (const int code = gSyncFolderFailure.load()) {
+    SetLastError(static_cast<DWORD>(code));
+    return false;
+  }
+  // The renames are written through (MOVEFILE_WRITE_THROUGH); what is left
+  // is to say whether the folder is there.
+  const DWORD a = GetFileAttributesW(Wide(dir).c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return false;
+  if ((a & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    SetLastError(ERROR_DIRECTORY);
+    return false;
+  }
+  return true;
 }
 
 static bool MakeDir(const std::string& dir) {
@@ -211,6 +231,21 @@ bool RenameFile(const std::string& oldName, const std::string& newName) {
   return rename(oldName.c_str(), newName.c_str()) == 0;
 }
 
+bool SyncFolder(const std::string& dir) {
+  if (const int code = gSyncFolderFailure.load()) {
+    errno = code;
+    return false;
+  }
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  const int code = errno;
+  const bool closed = close(fd) == 0;
+  // The first failure is the one reported.
+  if (!synced) errno = code;
+  return synced && closed;
+}
+
 static bool MakeDir(const std::string& dir) {
   return mkdir(dir.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(dir));
 }
@@ -287,6 +322,8 @@ std::string SysErrorMessage(int code) {
 }
 
 #endif
+
+void SetSyncFolderFailure(int code) { gSyncFolderFailure.store(code); }
 
 bool ForceDirectories(const std::string& dir) {
   if (dir.empty()) return false;

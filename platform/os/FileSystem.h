@@ -30,6 +30,15 @@ bool RemoveFile(const std::string& name);
 // Gives `oldName` the name `newName`, replacing a file of that name in one
 // step: a reader of `newName` finds either the old file or the new one.
 bool RenameFile(const std::string& oldName, const std::string& newName);
+// Has the system write the entries of folder `dir` (a file created, renamed or
+// removed in it) through to its device; false, with the system's reason in
+// LastOSError(), when it cannot (a missing folder, the device refusing). On
+// Windows RenameFile writes its rename through already, so an existing folder
+// answers true.
+bool SyncFolder(const std::string& dir);
+// Test seam: while `code` is not 0, SyncFolder fails with that system error
+// code, as when the device refuses it; 0 gives the system's back.
+void SetSyncFolderFailure(int code);
 
 // True when `name` matches `mask`: "?" any one character, "*" any run of
 // characters; ASCII letters match without regard to case.

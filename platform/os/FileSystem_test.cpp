@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 
@@ -84,6 +85,33 @@ TEST(FileSystem, RawFilesWriteReadAndAppend) {
   FileClose(h);
   EXPECT_EQ(FileOpenRead(root), kInvalidHandle);  // a folder is not a file
   EXPECT_EQ(FileOpenAppend(root + "/missing"), kInvalidHandle);
+}
+
+TEST(FileSystem, SyncFolderAnswersWhatTheSystemDoes) {
+  const std::string root = std::string(MIRVANO_BINARY_DIR) + "/testrun/FileSystemSync";
+  ASSERT_TRUE(ForceDirectories(root));
+  std::ofstream(root + "/file") << "x";
+  struct Case {
+    const char* what;
+    std::string dir;
+    int failure;  // the seam's code
+    bool synced;
+    int error;  // LastOSError() when not synced
+  } cases[] = {
+      {"existing folder", root, 0, true, 0},
+      {"missing folder", root + "/missing", 0, false, ENOENT},
+      {"a file", root + "/file", 0, false, ENOTDIR},
+      {"device refuses", root, EIO, false, EIO},
+      {"device takes it again", root, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SetSyncFolderFailure(c.failure);
+    const bool synced = SyncFolder(c.dir);
+    const int error = synced ? 0 : LastOSError();
+    SetSyncFolderFailure(0);
+    EXPECT_EQ(synced, c.synced) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
 }
 
 TEST(Process, ProgramFileAndCurrentFolder) {
