@@ -1,14 +1,15 @@
 -- The example database of the night audit: the item rows of the example
 -- invoices. The host creates it from this script on its first run.
 -- DECIMAL REAL: a decimal column as the embedded engine keeps one (REAL
--- affinity, so a whole value keeps its fraction in arithmetic).
+-- affinity, so a whole value keeps its fraction in arithmetic); COLLATE
+-- NOCASE: a text column compared as the server compares texts.
 CREATE TABLE Transactions (
   TransactionNumber INTEGER PRIMARY KEY,
   InvoiceBillNumber INT NOT NULL,
   ShowOnBillFlag INT NOT NULL DEFAULT 1,
   MovedDeleted INT NOT NULL DEFAULT 0,
   Payment INT NOT NULL DEFAULT 0,
-  TextOverWrite VARCHAR(100),
+  TextOverWrite VARCHAR(100) COLLATE NOCASE,
   VATValue DECIMAL REAL(9, 2),
   PriceOverWrite FLOAT,
   Pieces INT
