@@ -370,11 +370,9 @@ TDecimalParts DecimalParts(double value) {
   const std::string text = DbxFloatToDecimalText(value, -1);
   TDecimalParts out;
   std::string digits;
-  for (char c : text) {
-    if (c == '-') out.Negative = true;
-    else if (c == '.') out.Exponent = 0;  // counted below
-    else digits += c;
-  }
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  out.Negative = text[0] == '-';
   const size_t point = text.find('.');
   if (point != std::string::npos) out.Exponent = -static_cast<int>(text.size() - point - 1);
   while (digits.size() > 1 && digits.back() == '0') {
