@@ -17,7 +17,6 @@
 
 #include "platform/dbx/EmbeddedFunctions.h"
 #include "platform/dbx/SqlServerDialect.h"
-#include "platform/rtl/Text.h"
 
 namespace mirvano {
 
@@ -652,10 +651,7 @@ class TEmbeddedConnection : public IDbxConnection, private IEmbeddedSchema, priv
           return TDbxValue::FromDateTime(dt);
         if (exact && DbxIsDecimalText(text))
           return TDbxValue::FromDecimal(decimals < 0 ? text : DbxDecimalTextAtScale(text, decimals));
-        if (padTo > 0) {
-          const int missing = padTo - Length(text);
-          if (missing > 0) text.append(static_cast<size_t>(missing), ' ');
-        }
+        if (padTo > 0) PadToLength(text, padTo);
         return TDbxValue::FromText(std::move(text));
       }
     }

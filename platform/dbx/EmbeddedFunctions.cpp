@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Text.h"
+
 namespace mirvano {
 
 namespace {
@@ -30,6 +32,11 @@ const char* SqlKindName(TSqlKind kind, int scale) {
     case TSqlKind::Binary: return "varbinary";
     default: return "varchar";
   }
+}
+
+void PadToLength(std::string& text, int length) {
+  const int missing = length - Length(text);
+  if (missing > 0) text.append(static_cast<size_t>(missing), ' ');
 }
 
 bool SqlDecimalShape(TSqlKind kind, int& precision, int& scale) {
@@ -923,8 +930,7 @@ void Pad(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
   const unsigned char* data = sqlite3_value_text(argv[0]);
   std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(sqlite3_value_bytes(argv[0])));
-  const int missing = sqlite3_value_int(argv[1]) - Length(text);
-  if (missing > 0) text.append(static_cast<size_t>(missing), ' ');
+  PadToLength(text, sqlite3_value_int(argv[1]));
   ResultText(ctx, text);
 }
 

@@ -30,6 +30,8 @@
 // SQLSTATE, native code), handed to the running statement's state.
 #pragma once
 
+#include <string>
+
 struct sqlite3;
 
 namespace mirvano {
@@ -83,6 +85,10 @@ bool SqlDecimalShape(TSqlKind kind, int& precision, int& scale);
 // The server's precision and scale of `op` on decimals (p1,s1) and (p2,s2),
 // at most 38 digits (the scale then brought down by the server's rules).
 void SqlDecimalResult(TSqlArith op, int p1, int s1, int p2, int s2, int& precision, int& scale);
+
+// A CHAR(n) value as the server keeps it: `text` with blanks up to `length`
+// characters (mirvano_pad, and a CHAR(n) column as it reads).
+void PadToLength(std::string& text, int length);
 
 // Targets of mirvano_cast.
 enum class TSqlCastTarget : int {

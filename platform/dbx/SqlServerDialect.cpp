@@ -1106,12 +1106,12 @@ class TExpressions {
                fn == "SUBSTRING" || fn == "SUBSTR" || fn == "REPLACE") {
       // Of CHAR(n) arguments the values with their blanks; the result
       // compares as the server's texts do.
-      bool padded = false, whole = true;
-      for (TExpr& arg : args) {
-        whole = whole && arg.To > arg.From;
-        if (whole) padded = PadFixed(arg) || padded;
-      }
-      if (padded && whole) {
+      // (An argument that is more than one expression leaves the call as written.)
+      const bool single = std::all_of(args.begin(), args.end(), [](const TExpr& a) { return a.To > a.From; });
+      bool padded = false;
+      for (TExpr& arg : args)
+        if (single && PadFixed(arg)) padded = true;
+      if (padded) {
         e.Text = Source(name, open) + "(";
         for (size_t k = 0; k < args.size(); ++k) e.Text += (k > 0 ? ", " : "") + args[k].Text;
         e.Text += close < end ? ")" : "";
